@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs everything the build, the demo and the tests need on Debian 12.
+# Idempotent: a second run only checks that all is in place.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+debian_packages=(
+  # build
+  cmake g++ pkg-config ninja-build git
+  # core
+  nlohmann-json3-dev libcurl4-openssl-dev libglib2.0-dev
+  # shell
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
+  # tests and demo
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  xvfb xauth webkit2gtk-driver chromium dbus-x11 at-spi2-core
+  fonts-noto-cjk imagemagick policykit-1
+  curl ca-certificates
+)
+# Node.js: keep the one the machine has (it may come from elsewhere than Debian).
+command -v node >/dev/null || debian_packages+=(nodejs npm)
+
+missing=()
+for p in "${debian_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm packages, from the committed lock files.
+for dir in ui tools; do
+  if [ -f "$top/$dir/package-lock.json" ]; then
+    stamp="$top/$dir/node_modules/.lock-stamp"
+    if [ ! -f "$stamp" ] || ! cmp -s "$top/$dir/package-lock.json" "$stamp"; then
+      (cd "$top/$dir" && npm ci --no-audit --no-fund --loglevel=error)
+      cp "$top/$dir/package-lock.json" "$stamp"
+    fi
+  fi
+done
