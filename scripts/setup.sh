@@ -31,13 +31,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# npm packages, from the committed lock files.
-for dir in ui tools; do
-  if [ -f "$top/$dir/package-lock.json" ]; then
-    stamp="$top/$dir/node_modules/.lock-stamp"
-    if [ ! -f "$stamp" ] || ! cmp -s "$top/$dir/package-lock.json" "$stamp"; then
-      (cd "$top/$dir" && npm ci --no-audit --no-fund --loglevel=error)
-      cp "$top/$dir/package-lock.json" "$stamp"
-    fi
+# npm packages, from the committed lock file of each folder that has one.
+for lock in "$top"/ui/package-lock.json "$top"/tools/*/package-lock.json; do
+  [ -f "$lock" ] || continue
+  dir=$(dirname "$lock")
+  stamp="$dir/node_modules/.lock-stamp"
+  if [ ! -f "$stamp" ] || ! cmp -s "$lock" "$stamp"; then
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$lock" "$stamp"
   fi
 done
