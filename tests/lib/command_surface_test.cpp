@@ -36,6 +36,8 @@ struct ArgCase {
   const char* outcome;  // the kept arguments as JSON, or the error text
 };
 
+void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.command << " " << c.args; }
+
 class TakeArgs : public testing::TestWithParam<ArgCase> {};
 
 TEST_P(TakeArgs, KeepsGivenValuesOrNamesTheFirstFault) {

@@ -35,6 +35,8 @@ struct ReadCase {
   bool autostart;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << (c.file ? c.file : "(no file)"); }
+
 class SettingsRead : public Settings, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(SettingsRead, FollowsTheReadRules) {
