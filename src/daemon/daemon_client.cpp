@@ -1,0 +1,146 @@
+#include "daemon_client.h"
+
+#include <mutex>
+
+#include "discovery_inputs.h"
+#include "http_exchange.h"
+
+namespace rdk::daemon {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kProbeDeadline = 2s;
+
+// The found daemon, shared by every request. The lock only guards copying,
+// storing and emptying: it is never held while files are read or the network is used.
+class EndpointCache {
+ public:
+  std::optional<DaemonEndpoint> get() const {
+    std::lock_guard lock(mutex_);
+    return endpoint_;
+  }
+  void store(const DaemonEndpoint& endpoint) {
+    std::lock_guard lock(mutex_);
+    endpoint_ = endpoint;
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    endpoint_.reset();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<DaemonEndpoint> endpoint_;
+};
+
+EndpointCache ENDPOINT;
+
+std::string base_url(uint16_t port) { return "http://127.0.0.1:" + std::to_string(port); }
+
+// The first string member among "message", "hint", "error" of an object.
+std::string error_message(const Json& body) {
+  if (!body.is_object()) return {};
+  for (const char* key : {"message", "hint", "error"}) {
+    auto it = body.find(key);
+    if (it != body.end() && it->is_string()) return it->get<std::string>();
+  }
+  return {};
+}
+
+bool is_unauthorized(const AttemptError& error) {
+  auto* http = std::get_if<AttemptError::Http>(&error.cause);
+  return http && http->status == 401;
+}
+
+bool is_transport(const AttemptError& error) { return std::holds_alternative<AttemptError::Transport>(error.cause); }
+
+Result<Json> as_result(AttemptOutcome outcome) {
+  if (auto* value = std::get_if<Json>(&outcome)) return std::move(*value);
+  return Failure{format_err(std::get<AttemptError>(outcome))};
+}
+
+}  // namespace
+
+Result<DaemonEndpoint> discover_endpoint() {
+  const std::vector<std::string> tokens = read_daemon_tokens();
+  if (tokens.empty()) {
+    return Failure{
+        "读不到 daemon API token（/Library/.../Roamdesk/v2 与 ~/.roamdesk/v2 均无）："
+        "请先安装并启动 roamdesk-daemon（App 内「安装后台服务」或 roamdesk up）"};
+  }
+  std::string last_failure;
+  for (uint16_t port : probe_ports()) {
+    const std::string base = base_url(port);
+    for (const std::string& token : tokens) {
+      auto reply = http_exchange({"GET", base + "/status", token, std::nullopt, kProbeDeadline});
+      if (!reply) {
+        last_failure = base + "：" + reply.error();
+      } else if (reply.value().status < 400) {
+        return DaemonEndpoint{base, token};
+      } else if (reply.value().status == 401) {
+        last_failure = base + "：token 不匹配（可能是老版本 daemon）";
+      } else {
+        last_failure = base + "：HTTP " + std::to_string(reply.value().status);
+      }
+    }
+  }
+  return Failure{"无法连接 roamdesk-daemon（已探测 19527/19627）：" + last_failure +
+                 "。请先启动 daemon（App 内「安装后台服务」或命令行 roamdesk up）"};
+}
+
+AttemptOutcome attempt(const DaemonEndpoint& endpoint, std::string_view method, std::string_view path,
+                       const std::optional<Json>& body, std::chrono::seconds deadline) {
+  std::optional<std::string> json_body;
+  if (body) json_body = body->dump();
+  auto reply = http_exchange({std::string(method), endpoint.base_url + std::string(path), endpoint.token,
+                              std::move(json_body), deadline});
+  if (!reply) return AttemptError{AttemptError::Transport{reply.error()}};
+  const HttpReply& answer = reply.value();
+  if (answer.status < 400) {
+    try {
+      return Json::parse(answer.body);
+    } catch (const Json::parse_error& e) {
+      return AttemptError{AttemptError::Transport{std::string("daemon 响应不是合法 JSON：") + e.what()}};
+    }
+  }
+  const Json parsed = Json::parse(answer.body, nullptr, /*allow_exceptions=*/false);
+  return AttemptError{AttemptError::Http{static_cast<uint16_t>(answer.status), error_message(parsed)}};
+}
+
+std::string format_err(const AttemptError& error) {
+  if (auto* transport = std::get_if<AttemptError::Transport>(&error.cause)) {
+    return "无法连接 daemon：" + transport->text + "。请确认 roamdesk-daemon 已启动";
+  }
+  const auto& http = std::get<AttemptError::Http>(error.cause);
+  std::string text = "daemon HTTP " + std::to_string(http.status);
+  if (!http.message.empty()) text += "：" + http.message;
+  return text;
+}
+
+Result<Json> request(std::string_view method, std::string_view path, const std::optional<Json>& body,
+                     std::chrono::seconds deadline) {
+  std::optional<DaemonEndpoint> endpoint = ENDPOINT.get();
+  if (!endpoint) {
+    auto found = discover_endpoint();
+    if (!found) return Failure{found.error()};
+    endpoint = found.value();
+    ENDPOINT.store(*endpoint);
+  }
+
+  AttemptOutcome first = attempt(*endpoint, method, path, body, deadline);
+  auto* error = std::get_if<AttemptError>(&first);
+  if (!error || !(is_transport(*error) || is_unauthorized(*error))) return as_result(std::move(first));
+
+  // The daemon seems gone or has a new token: find it again and repeat once.
+  // What this finds is not cached; the next request discovers and caches afresh.
+  ENDPOINT.clear();
+  auto found = discover_endpoint();
+  if (!found) return Failure{is_transport(*error) ? found.error() : format_err(*error)};
+  return as_result(attempt(found.value(), method, path, body, deadline));
+}
+
+void forget_cached_endpoint() { ENDPOINT.clear(); }
+
+}  // namespace rdk::daemon

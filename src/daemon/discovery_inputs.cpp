@@ -1,0 +1,60 @@
+#include "discovery_inputs.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "lib/platform/daemon_token_file.h"
+#include "lib/platform/platform.h"
+#include "utf8_text.h"
+
+namespace rdk::daemon {
+
+namespace {
+
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (file.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+}  // namespace
+
+std::vector<std::string> read_daemon_tokens() {
+  std::vector<std::string> tokens;
+  for (const auto& path : {system_daemon_token_file(), home_dir() / ".roamdesk" / "v2" / "api-token"}) {
+    auto bytes = read_whole_file(path);
+    if (!bytes || !is_valid_utf8(*bytes)) continue;
+    std::string token = trim_unicode_whitespace(*bytes);
+    if (!token.empty()) tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
+std::optional<uint16_t> parse_port_override(std::string_view text) {
+  if (!is_valid_utf8(text)) return std::nullopt;
+  std::string trimmed = trim_unicode_whitespace(text);
+  std::string_view digits = trimmed;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  uint16_t port = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return port;
+}
+
+std::vector<uint16_t> probe_ports() {
+  std::vector<uint16_t> ports;
+  if (const char* value = std::getenv("RDK_DAEMON_PORT")) {
+    if (auto port = parse_port_override(value)) ports.push_back(*port);
+  }
+  ports.push_back(kContractPort);
+  ports.push_back(kFallbackPort);
+  return ports;
+}
+
+}  // namespace rdk::daemon

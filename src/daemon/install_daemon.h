@@ -1,0 +1,14 @@
+// `install_daemon`: runs the bundled "install-daemon.sh" as root with the
+// resource directory as its only argument, and maps the outcome to the reply
+// {"ok": true} or one text for the user. No deadline: the password dialog may
+// stay open as long as the user likes.
+#pragma once
+
+#include "lib/json.h"
+#include "lib/result.h"
+
+namespace rdk {
+
+Result<Json> install_daemon();
+
+}  // namespace rdk
