@@ -1,0 +1,12 @@
+import { setText } from "./elements";
+import type { Panel } from "./panel";
+import { renderStatus } from "./render";
+
+// `busy` holds connect, disconnect and the automatic workbench start apart. While it is set the
+// connect button keeps the text given here; renderStatus restores its own once it clears.
+export function setBusy(p: Panel, busy: boolean, text?: string): void {
+  p.vm.busy = busy;
+  p.el.connect.disabled = busy || !p.vm.daemonReachable;
+  if (text !== undefined) setText(p.el.connect, text);
+  renderStatus(p);
+}

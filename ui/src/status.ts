@@ -1,0 +1,72 @@
+import { formatMegabytes } from "./format";
+import type { DaemonStatus, WorkbenchStatus } from "./records";
+
+// The connection status that the lamp, the status text and the tray dot show.
+
+export type StatusKey = "p2p" | "relay" | "connecting" | "offline" | "error";
+
+export interface Status {
+  key: StatusKey;
+  text: string;
+}
+
+export interface StatusInputs {
+  daemonReachable: boolean;
+  daemonStatus: DaemonStatus | null;
+  workbenchStatus: WorkbenchStatus | null;
+  connectStartedAt: number | null;
+}
+
+// A workbench component download counts only while its last report is at most 15 s old.
+const PROGRESS_FRESH_MS = 15_000;
+
+export function freshComponentProgress(workbench: WorkbenchStatus | null, now: number): string | null {
+  const component = workbench?.component;
+  if (!component) return null;
+  const { received = 0, total, at } = component;
+  if (!total || received >= total) return null;
+  if (typeof at !== "number" || now - at > PROGRESS_FRESH_MS) return null;
+  return `${formatMegabytes(received)}/${formatMegabytes(total)} MB`;
+}
+
+export function computeStatus(inputs: StatusInputs, now: number): Status {
+  if (!inputs.daemonReachable) return { key: "error", text: "daemon 未连接" };
+  const progress = freshComponentProgress(inputs.workbenchStatus, now);
+  if (progress) return { key: "connecting", text: `下载工作台组件 ${progress}` };
+  const transport = inputs.daemonStatus?.transport;
+  const connecting = inputs.connectStartedAt !== null;
+  if (transport?.running === true) {
+    if (transport.peerState === "connected") {
+      if (transport.pairType === "p2p") return { key: "p2p", text: "P2P 直连" };
+      if (transport.pairType === "relay") return { key: "relay", text: "TURN 中转" };
+      return { key: "connecting", text: "已连接（形态协商中）" };
+    }
+    if (transport.peerState === "connecting") return { key: "connecting", text: "手机接入中…" };
+    if (connecting) return { key: "connecting", text: "连接中…" };
+    return { key: "connecting", text: "已就绪，等待手机接入" };
+  }
+  if (connecting) return { key: "connecting", text: "连接中…" };
+  return { key: "offline", text: "未连接" };
+}
+
+export function finiteRtt(status: DaemonStatus | null): number | null {
+  const rtt = status?.transport?.rttMs;
+  return typeof rtt === "number" && Number.isFinite(rtt) ? rtt : null;
+}
+
+export function phoneConnected(status: DaemonStatus | null): boolean {
+  return status?.transport?.running === true && status.transport.peerState === "connected";
+}
+
+export function statusSubLine(status: DaemonStatus | null): string {
+  const parts: string[] = [];
+  if (phoneConnected(status)) {
+    const relayAddr = status?.transport?.relayAddr;
+    if (status?.transport?.pairType === "relay" && relayAddr) parts.push(`relay ${relayAddr}`);
+    const rtt = finiteRtt(status);
+    if (rtt !== null) parts.push(`RTT ${rtt} ms`);
+  }
+  const deviceId = status?.network?.deviceId;
+  if (deviceId) parts.push(`deviceId ${deviceId.slice(0, 8)}…`);
+  return parts.join(" · ");
+}
