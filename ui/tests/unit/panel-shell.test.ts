@@ -1,0 +1,150 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { wireHome } from "../../src/home";
+import { refreshDaemonStatus, refreshWorkbench } from "../../src/refresh";
+import { selectTab, wireTabs } from "../../src/tabs";
+import { connectedDaemon, deferred, fails, settle, setUpPanel } from "./fake-roamdesk";
+import { useFakeClock } from "./fake-roamdesk";
+
+beforeEach(useFakeClock);
+afterEach(() => vi.useRealTimers());
+
+describe("status rendering", () => {
+  it("shows a missing daemon everywhere and tells the tray", async () => {
+    const h = setUpPanel({ daemon_status: fails("daemon 未运行") });
+    await refreshDaemonStatus(h.p);
+    expect(h.byId("lamp").dataset.state).toBe("error");
+    expect(h.byId("status-text").textContent).toBe("daemon 未连接");
+    expect(h.byId("daemon-banner").hidden).toBe(false);
+    expect(h.byId("daemon-upgrade-banner").hidden).toBe(true);
+    expect((h.byId("btn-connect") as HTMLButtonElement).disabled).toBe(true);
+    expect(h.calls.filter((c) => c.command === "update_tray").at(-1)?.args).toEqual({
+      state: "error",
+      statusText: "daemon 未连接",
+      connected: false,
+      daemonOk: false,
+    });
+    expect(h.byId("daemon-facts").textContent).toBe("后台服务未运行。点主页「安装后台服务」后回来查看。");
+  });
+
+  it.each([
+    ["2.0.0-beta.9", false],
+    ["2.0.0-beta.11", true],
+    ["2.0.0", true],
+  ])("daemon %s: upgrade banner hidden is %s", async (version, hidden) => {
+    const h = setUpPanel({ daemon_status: () => ({ ...connectedDaemon, version }) });
+    await refreshDaemonStatus(h.p);
+    expect(h.byId("daemon-upgrade-banner").hidden).toBe(hidden);
+    expect(h.byId("daemon-cur-ver").textContent).toBe(version);
+    expect(h.byId("daemon-new-ver").textContent).toBe("2.0.0-beta.11");
+  });
+
+  it("draws a relayed phone with its round-trip time", async () => {
+    const h = setUpPanel({
+      daemon_status: () => ({
+        ...connectedDaemon,
+        transport: { running: true, peerState: "connected", pairType: "relay", relayAddr: "turn.rdk:3478", rttMs: 48 },
+        traffic: { rxBytes: 2048, txBytes: 1_073_741_824 },
+      }),
+    });
+    await refreshDaemonStatus(h.p);
+    expect(h.byId("lamp").dataset.state).toBe("relay");
+    expect(h.byId("status-text").textContent).toBe("TURN 中转");
+    expect(h.byId("status-sub").textContent).toBe("relay turn.rdk:3478 · RTT 48 ms · deviceId mac-0123…");
+    expect(h.byId("net-link").textContent).toBe("Mac → TURN 中继 → 手机｜端到端 48 ms");
+    expect(h.byId("net-traffic").textContent).toBe("↓ 2.0 KB  ↑ 1.00 GB");
+    expect(h.byId("net-url").textContent).toBe("https://access.roamdesk.io/（手机浏览器打开）");
+    expect(h.byId("btn-connect").textContent).toBe("断开");
+  });
+
+  it("keeps the administrator rows when a later workbench refresh fails", async () => {
+    let fail = false;
+    const h = setUpPanel({ console_status: () => (fail ? Promise.reject("manager 无响应") : { running: true, healthy: true }) });
+    h.p.vm.autoWorkbenchStartTried = true;
+    await refreshWorkbench(h.p);
+    expect(h.byId("local-url").textContent).toBe("http://localhost:3001/api/auth/auto?ticket=tk%2F1");
+    fail = true;
+    await refreshWorkbench(h.p);
+    expect(h.byId("cloud-state").textContent).toBe("manager 无响应");
+    expect(h.byId("local-url").textContent).toBe("—");
+    expect((h.byId("local-url") as HTMLButtonElement).disabled).toBe(true);
+    expect(h.byId("admin-user").textContent).toBe("admin");
+    expect(h.byId("admin-pw").textContent).toBe("••••••••••");
+  });
+
+  it("never parses texts from the native side as markup", async () => {
+    const h = setUpPanel({ daemon_status: fails("x"), console_status: fails("<img src=x onerror=alert(1)>") });
+    h.p.vm.autoWorkbenchStartTried = true;
+    await refreshWorkbench(h.p);
+    expect(h.byId("cloud-state").textContent).toBe("<img src=x onerror=alert(1)>");
+    expect(h.byId("cloud-state").children).toHaveLength(0);
+  });
+});
+
+describe("connection card controls", () => {
+  it("unmasks the password, opens the local URL and dismisses the first password", async () => {
+    const h = setUpPanel();
+    wireHome(h.p);
+    h.p.vm.autoWorkbenchStartTried = true;
+    h.p.vm.firstAdminPassword = "once";
+    await refreshWorkbench(h.p);
+
+    h.byId("pw-toggle").click();
+    expect(h.byId("admin-pw").textContent).toBe("pw");
+    expect(h.byId("pw-toggle").textContent).toBe("隐藏");
+
+    h.byId("local-url").click();
+    await settle();
+    expect(h.calls.at(-1)).toEqual({ command: "console_open", args: { url: "http://localhost:3001/api/auth/auto?ticket=tk%2F1" } });
+
+    expect(h.byId("first-pw").hidden).toBe(false);
+    h.byId("first-pw-dismiss").click();
+    expect(h.byId("first-pw").hidden).toBe(true);
+  });
+
+  it("runs the installer from the banner and restores the button", async () => {
+    const install = deferred();
+    const h = setUpPanel({ install_daemon: () => install.promise });
+    wireHome(h.p);
+    const button = h.byId("btn-install-daemon") as HTMLButtonElement;
+    button.click();
+    expect(button.textContent).toBe("正在安装…（请在系统弹窗中输入密码）");
+    expect(button.disabled).toBe(true);
+    install.reject("安装失败：已取消");
+    await settle();
+    expect(h.toasts).toEqual(["安装失败：已取消"]);
+    expect(button.textContent).toBe("安装后台服务（需管理员密码）");
+    expect(button.disabled).toBe(false);
+    expect(h.calls.at(-2)?.command).toBe("daemon_status");
+  });
+});
+
+describe("toast", () => {
+  it("replaces the shown message and stays a full 5 s", async () => {
+    const h = setUpPanel();
+    const toast = h.byId("toast");
+    h.p.showToast("one");
+    await vi.advanceTimersByTimeAsync(3_000);
+    h.p.showToast("two");
+    expect(toast.textContent).toBe("two");
+    await vi.advanceTimersByTimeAsync(4_999);
+    expect(toast.hidden).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(toast.hidden).toBe(true);
+  });
+});
+
+describe("tabs", () => {
+  it("shows one page at a time and reloads the switches on 设置", async () => {
+    const h = setUpPanel();
+    wireTabs(h.p);
+    (document.querySelector('[data-tab="settings"]') as HTMLElement).click();
+    await settle();
+    expect(h.byId("page-settings").hidden).toBe(false);
+    expect(h.byId("page-home").hidden).toBe(true);
+    expect(document.querySelector(".tab.active")?.textContent).toBe("设置");
+    expect(h.commands()).toEqual(["app_settings_get"]);
+    selectTab(h.p, "details");
+    expect(h.byId("page-details").hidden).toBe(false);
+    expect(h.byId("page-settings").hidden).toBe(true);
+  });
+});
