@@ -1,0 +1,113 @@
+#include "manager_runner.h"
+
+#include <cstdlib>
+
+#include "build_settings.h"
+#include "lib/platform/platform.h"
+#include "lib/platform/process.h"
+#include "node_discovery.h"
+#include "utf8_text.h"
+
+namespace rdk::manager {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kTailBytes = 300;
+constexpr const char* kScriptName = "roamdesk-ui-manager.js";
+
+// The last line of `out` that is not blank, trimmed; empty when there is none.
+std::string_view reply_line(std::string_view out) {
+  while (!out.empty()) {
+    const size_t newline = out.rfind('\n');
+    std::string_view line = newline == std::string_view::npos ? out : out.substr(newline + 1);
+    out = newline == std::string_view::npos ? std::string_view() : out.substr(0, newline);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (std::string_view text = trim(line); !text.empty()) return text;
+  }
+  return {};
+}
+
+// A signal leaves no exit code; the message names the signal in its place.
+std::string exit_slot(const ProcessExit& exit) {
+  return exit.code ? std::to_string(*exit.code) : "signal " + std::to_string(exit.signal);
+}
+
+std::optional<std::string> text_member(const Json& reply, const char* key) {
+  if (!reply.is_object() || !reply.contains(key) || !reply.at(key).is_string()) return std::nullopt;
+  return reply.at(key).get<std::string>();
+}
+
+Failure failure_of(const Json& reply) {
+  const std::string error = text_member(reply, "error").value_or("未知错误");
+  const std::string hint = text_member(reply, "hint").value_or("");
+  return Failure{hint.empty() ? error : error + "（" + hint + "）"};
+}
+
+// Only a boolean false counts: a missing "ok" or one of another type does not.
+bool said_not_ok(const Json& reply) {
+  return reply.is_object() && reply.contains("ok") && reply.at("ok").is_boolean() && !reply.at("ok").get<bool>();
+}
+
+Result<Json> judge(const ProcessExit& exit) {
+  const std::string out = decode_lossy(exit.out);
+  const std::string err = decode_lossy(exit.err);
+  const Json reply = Json::parse(reply_line(out), nullptr, /*allow_exceptions=*/false);
+  if (reply.is_discarded()) {
+    return Failure{"roamdesk-ui-manager 输出异常（退出码 " + exit_slot(exit) + "）。stdout：" + tail(out) +
+                   "；stderr：" + tail(err)};
+  }
+  if (!exit.success() || said_not_ok(reply)) return failure_of(reply);
+  return reply;
+}
+
+}  // namespace
+
+std::string tail(std::string_view text) {
+  text = trim(text);
+  if (text.size() <= kTailBytes) return std::string(text);
+  size_t start = text.size() - kTailBytes;
+  while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+  return "…" + std::string(text.substr(start));
+}
+
+Result<fs::path> find_manager_script(const std::optional<fs::path>& resource_dir, const fs::path& dev_checkout) {
+  if (resource_dir) {
+    fs::path shipped = *resource_dir / "desktop" / "app-tools" / kScriptName;
+    if (is_existing_file(shipped)) return shipped;
+  }
+  fs::path checkout = dev_checkout / ".." / ".." / "app-tools" / kScriptName;
+  if (is_existing_file(checkout)) return checkout;
+  return Failure{"找不到 roamdesk-ui-manager.js（App 包资源与开发目录都不存在）"};
+}
+
+Result<std::string> child_search_path(const fs::path& node, const std::optional<std::string>& search_path) {
+  const fs::path parent = node.parent_path();
+  std::string joined = parent.empty() ? "/usr/bin" : parent.string();
+  if (joined.find(':') != std::string::npos) return Failure{"path segment contains separator `:`"};
+  // Entries split from PATH on ":" cannot hold one themselves.
+  if (search_path) joined += ":" + *search_path;
+  return joined;
+}
+
+Result<Json> run_manager(const std::vector<std::string>& args) {
+  auto node = find_node();
+  if (!node) return Failure{node.error()};
+  auto script = find_manager_script(resource_dir(), build::kDevCheckoutDir);
+  if (!script) return Failure{script.error()};
+  const char* search_path = std::getenv("PATH");
+  auto child_path = child_search_path(node.value(), search_path ? std::optional<std::string>(search_path) : std::nullopt);
+  if (!child_path) return Failure{child_path.error()};
+
+  std::vector<std::string> argv{script.value().string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = environment_with(current_environment(), "PATH", child_path.value());
+  env = environment_with(std::move(env), "RDK_APP_VERSION", build::kVersion);
+
+  auto exit = run_process({program_text(node.value()), std::move(argv), std::move(env)});
+  if (!exit) return Failure{"无法启动 roamdesk-ui-manager（" + node.value().string() + "）：" + exit.error()};
+  return judge(exit.value());
+}
+
+}  // namespace rdk::manager

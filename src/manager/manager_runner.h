@@ -1,0 +1,33 @@
+// Runs the workbench manager script once with a sub-command and turns its output
+// into the reply (a JSON value) or one error text. Blocks until the child ends;
+// no time limit, nothing kept between runs.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/json.h"
+#include "lib/result.h"
+
+namespace rdk::manager {
+
+// Node.js (find_node), the script (find_manager_script), then the child with
+// PATH led by Node.js's directory and "RDK_APP_VERSION" set.
+Result<Json> run_manager(const std::vector<std::string>& args);
+
+// <resource dir>/desktop/app-tools/roamdesk-ui-manager.js, else the development
+// checkout's <dev_checkout>/../../app-tools/roamdesk-ui-manager.js.
+Result<std::filesystem::path> find_manager_script(const std::optional<std::filesystem::path>& resource_dir,
+                                                  const std::filesystem::path& dev_checkout);
+
+// The child's PATH: Node.js's directory, then the entries of `search_path`.
+Result<std::string> child_search_path(const std::filesystem::path& node, const std::optional<std::string>& search_path);
+
+// Output shortened for messages: trimmed, and when longer than 300 bytes "…" and
+// the last 300 bytes, cut forward to a UTF-8 character boundary.
+std::string tail(std::string_view text);
+
+}  // namespace rdk::manager

@@ -1,0 +1,55 @@
+// Picks the Node.js executable that runs the workbench manager: a runtime shipped
+// among the app's resources wins outright; otherwise the first candidate that
+// reports major version 22 or newer. Nothing is cached: every manager run searches
+// again, one short Node.js run per candidate tried.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/result.h"
+
+namespace rdk::manager {
+
+inline constexpr uint64_t kMinNodeMajor = 22;
+
+// Where the search looks. `node_places()` fills it from the environment, the
+// resource directory and the fixed install locations; tests pass their own.
+struct NodePlaces {
+  std::optional<std::filesystem::path> resource_dir;
+  std::optional<std::string> roamdesk_node;  // "ROAMDESK_NODE"
+  std::optional<std::string> search_path;    // "PATH"
+  std::vector<std::filesystem::path> fixed;  // Homebrew, /usr/local, /usr
+  std::vector<std::filesystem::path> nvm;    // nvm_nodes(), best first
+};
+NodePlaces node_places();
+
+// The existing regular files among the places, in search order, without duplicates.
+std::vector<std::filesystem::path> node_candidates(const NodePlaces& places);
+
+Result<std::filesystem::path> find_node(const NodePlaces& places);
+Result<std::filesystem::path> find_node();
+
+// Runs `node -p process.versions.node`; the major version, or nothing when the
+// program cannot run, fails or prints something else.
+std::optional<uint64_t> node_major(const std::filesystem::path& node);
+
+// Executables under $HOME/.nvm/versions/node/v*/bin/node, highest version first.
+std::vector<std::filesystem::path> nvm_nodes(const std::filesystem::path& home);
+std::vector<std::filesystem::path> nvm_nodes();
+
+// An unsigned decimal: digits with an optional leading "+", fitting in 64 bits.
+std::optional<uint64_t> parse_version_number(std::string_view piece);
+
+// An existing regular file, or a symbolic link to one.
+bool is_existing_file(const std::filesystem::path& path);
+
+// The program text that starts `node`: a bare file name gets "./", since a
+// name without a slash would be looked up on PATH instead.
+std::string program_text(const std::filesystem::path& node);
+
+}  // namespace rdk::manager
