@@ -1,0 +1,216 @@
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { build } from "vite";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { installFakePageApi, type Script } from "./fake-page-api";
+import { serveDirectory, type StaticServer } from "./static-server";
+
+// The production build of the panel in headless Chromium, against scripted native replies.
+// Screenshots land in artifacts/panel/ for a look by eye.
+
+const uiDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const artifactsDir = process.env.RDK_ARTIFACTS_DIR ?? resolve(uiDir, "../artifacts/panel");
+
+const CHROMIUM_ARGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+const MB = 1_048_576;
+const network = { deviceId: "mac-7f3a9c21d4e8", uid: "u-1", authBound: true };
+const workbenchUp = {
+  console_status: { value: { running: true, healthy: true } },
+  console_config: {
+    value: { ui: { port: 3001, autoLoginToken: "tk-42", adminUser: "admin", adminPassword: "c0rrect-h0rse" }, telemetryOptIn: true },
+  },
+};
+const commonReplies: Script = {
+  update_tray: { value: null },
+  probe_full_disk_access: { value: { fda: "ok" } },
+  app_settings_get: { value: { autostart: false, trayVisible: true, autoOpenConsole: true } },
+  console_start: { value: { ok: true } },
+  ...workbenchUp,
+};
+const daemonWith = (transport: object, extra: object = {}) => ({
+  daemon_status: {
+    value: {
+      version: "2.0.0-beta.11",
+      network,
+      transport,
+      traffic: { rxBytes: 12.4 * MB, txBytes: 3.1 * MB },
+      runtime: { uptimeSec: 5_460, startCount: 2 },
+      ports: { onContract: true, control: 19527, discovery: 19528 },
+      auth: { hasToken: true },
+      ...extra,
+    },
+  },
+});
+
+let dataDir: string;
+let profileDir: string;
+let server: StaticServer;
+let context: BrowserContext;
+
+beforeAll(async () => {
+  dataDir = mkdtempSync(join(tmpdir(), "rdk-panel-dist-"));
+  profileDir = mkdtempSync(join(tmpdir(), "rdk-panel-profile-"));
+  await build({ root: uiDir, logLevel: "warn", build: { outDir: dataDir, emptyOutDir: true } });
+  server = await serveDirectory(dataDir);
+  context = await chromium.launchPersistentContext(profileDir, {
+    executablePath: "/usr/bin/chromium",
+    args: CHROMIUM_ARGS,
+    viewport: { width: 480, height: 760 },
+  });
+  mkdirSync(artifactsDir, { recursive: true });
+});
+
+afterAll(async () => {
+  await context?.close();
+  await server?.close();
+  rmSync(dataDir, { recursive: true, force: true });
+  rmSync(profileDir, { recursive: true, force: true });
+});
+
+interface Opened {
+  page: Page;
+  problems: string[];
+}
+
+async function open(script: Script): Promise<Opened> {
+  const page = await context.newPage();
+  const problems: string[] = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(message.text());
+  });
+  await page.addInitScript(installFakePageApi, { ...commonReplies, ...script });
+  await page.goto(`${server.origin}/`);
+  return { page, problems };
+}
+
+async function shoot(page: Page, name: string): Promise<void> {
+  await page.screenshot({ path: join(artifactsDir, `${name}.png`), fullPage: true });
+}
+
+const text = (page: Page, id: string) => page.locator(`#${id}`).textContent();
+const style = (page: Page, selector: string, property: string) =>
+  page.locator(selector).first().evaluate((element, name) => getComputedStyle(element).getPropertyValue(name), property);
+
+describe("panel in Chromium", () => {
+  it("home without a daemon", async () => {
+    const { page, problems } = await open({ daemon_status: { error: "无法连接 daemon" }, console_status: { error: "工作台未安装" } });
+    await page.locator("#status-text", { hasText: "daemon 未连接" }).waitFor();
+    await page.locator("#daemon-banner").waitFor();
+    await shoot(page, "home-no-daemon");
+
+    expect(await style(page, "#lamp", "background-color")).toBe("rgb(255, 107, 74)");
+    expect(await page.locator("#btn-connect").isDisabled()).toBe(true);
+    expect(await style(page, "#daemon-banner", "border-top-color")).toBe("rgb(178, 106, 0)");
+    expect(await text(page, "cloud-state")).toBe("工作台未安装");
+    const tray = await page.evaluate(() => (window as any).__rdkCalls.filter((c: any) => c.command === "update_tray").at(-1));
+    expect(tray.args).toEqual({ state: "error", statusText: "daemon 未连接", connected: false, daemonOk: false });
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("connecting", async () => {
+    // A daemon in an account network with the data plane off is connected at start-up.
+    const { page, problems } = await open({ ...daemonWith({ running: false }), daemon_connect: { pending: true } });
+    await page.locator("#btn-connect", { hasText: "连接中…" }).waitFor();
+    await page.locator("#status-text", { hasText: "连接中…" }).waitFor();
+    await shoot(page, "connecting");
+
+    expect(await style(page, "#lamp", "background-color")).toBe("rgb(178, 106, 0)");
+    expect(await page.locator("#btn-connect").isDisabled()).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("P2P", async () => {
+    const { page, problems } = await open(daemonWith({ running: true, peerState: "connected", pairType: "p2p", rttMs: 12 }));
+    await page.locator("#status-text", { hasText: "P2P 直连" }).waitFor();
+    await page.locator("#local-url:not([disabled])").waitFor();
+    await shoot(page, "p2p");
+
+    expect(await style(page, "#lamp", "background-color")).toBe("rgb(10, 138, 95)");
+    expect(await text(page, "net-link")).toBe("Mac ↔ 手机 直连（12 ms）");
+    expect(await text(page, "btn-connect")).toBe("断开");
+    expect(await style(page, "#btn-connect", "background-color")).toBe("rgb(17, 17, 17)");
+    expect(await style(page, "#status-text", "font-size")).toBe("30px");
+    expect(await style(page, "#status-text", "font-weight")).toBe("800");
+    expect(await style(page, "#admin-pw", "letter-spacing")).toBe("1px");
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("relay with RTT", async () => {
+    const { page, problems } = await open(
+      daemonWith({ running: true, peerState: "connected", pairType: "relay", relayAddr: "turn-hk.roamdesk.io:3478", rttMs: 48 }),
+    );
+    await page.locator("#status-text", { hasText: "TURN 中转" }).waitFor();
+    await page.locator("#local-url:not([disabled])").waitFor();
+    await page.evaluate(() => (window as any).__rdkEmit("tray-console-error", "端口 3001 未就绪"));
+    await page.locator("#toast", { hasText: "打开工作台失败：端口 3001 未就绪" }).waitFor();
+    await shoot(page, "relay-rtt");
+
+    expect(await style(page, "#lamp", "background-color")).toBe("rgb(123, 201, 111)");
+    expect(await text(page, "status-sub")).toBe("relay turn-hk.roamdesk.io:3478 · RTT 48 ms · deviceId mac-7f3a…");
+    expect(await text(page, "net-link")).toBe("Mac → TURN 中继 → 手机｜端到端 48 ms");
+    expect(await style(page, "#toast", "position")).toBe("fixed");
+    expect(await style(page, "#toast", "top")).toBe("44px");
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("settings page", async () => {
+    const { page, problems } = await open(
+      daemonWith(
+        { running: true, peerState: "connected", pairType: "p2p", rttMs: 12 },
+        { ports: { onContract: false, control: 19627, discovery: 19628, contract: { control: 19527 }, contractFree: { control: false } } },
+      ),
+    );
+    await page.locator("#status-text", { hasText: "P2P 直连" }).waitFor();
+    await page.locator('.tab[data-tab="settings"]').click();
+    await page.locator("#about-app", { hasText: "Roamdesk macOS 2.0.0-beta.11" }).waitFor();
+    await page.locator("#daemon-ports-hint").waitFor();
+    await shoot(page, "settings");
+
+    expect(await text(page, "daemon-facts")).toBe("运行 1 小时 31 分钟 · 累计启动 2 次 · v2.0.0-beta.11");
+    expect(await page.locator("#tray-visible-toggle").isChecked()).toBe(true);
+    expect(await page.locator("#telemetry-toggle").isChecked()).toBe(true);
+    expect(await style(page, ".band", "background-color")).toBe("rgb(17, 17, 17)");
+    expect(await page.locator(".band img").evaluate((img: HTMLImageElement) => [img.naturalWidth, img.height])).toEqual([420, 40]);
+    expect(await style(page, ".tab.active", "border-bottom-width")).toBe("2px");
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("permission lock", async () => {
+    const { page, problems } = await open({
+      ...daemonWith({ running: true, peerState: "idle" }),
+      probe_full_disk_access: { value: { fda: "denied" } },
+    });
+    await page.locator("#page-permission").waitFor();
+    await page.locator("#perm-state", { hasText: "当前：完全磁盘访问未授权（手机端文件 / Git 不可用）" }).waitFor();
+    await shoot(page, "permission-lock");
+
+    expect(await page.locator("#tabs").isHidden()).toBe(true);
+    expect(await page.locator("#page-home").isHidden()).toBe(true);
+    expect(await page.locator(".perm-logo").evaluate((img: HTMLImageElement) => [img.naturalWidth, img.width, img.alt])).toEqual([
+      420,
+      160,
+      "两台设备一条线",
+    ]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
