@@ -1,0 +1,11 @@
+// Serves the embedded panel on roamdesk://app/ with its MIME types and the
+// Content-Security-Policy header. Every request is finished, unknown paths with 404.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace rdk {
+
+void register_app_scheme(WebKitWebContext* context);
+
+}  // namespace rdk

@@ -1,0 +1,41 @@
+#include "gtk_web_context.h"
+
+#include "build_settings.h"
+#include "gtk_app_scheme.h"
+#include "lib/shell/website_data.h"
+
+namespace rdk {
+
+namespace {
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, build::kProductName);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view",
+                   G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                     return (*static_cast<std::function<WebKitWebView*()>*>(data))();
+                   }),
+                   data);
+}
+
+}  // namespace
+
+WebKitWebContext* create_web_context(bool automation, std::function<WebKitWebView*()> automation_view) {
+  const std::string data_dir = website_data_dir().string();
+  const std::string cache_dir = (website_data_dir().parent_path() / "WebsiteCache").string();
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  register_app_scheme(context);
+  if (automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started),
+                     new std::function<WebKitWebView*()>(std::move(automation_view)));
+  }
+  return context;
+}
+
+}  // namespace rdk

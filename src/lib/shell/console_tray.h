@@ -1,0 +1,35 @@
+// Opening the workbench from the tray: start it, then show it in the console
+// window at the auto-login URL from the user configuration.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "lib/blocking_pool.h"
+#include "lib/json.h"
+#include "lib/platform/app_shell.h"
+
+namespace rdk {
+
+struct TrayConsoleTarget {
+  uint16_t port;
+  std::string url;
+};
+
+// From the configuration's "ui": its "port" (else 3001) and, when "autoLoginToken"
+// is a non-empty string, the auto-login URL with the token as is.
+TrayConsoleTarget tray_console_target(const Json& config);
+
+using WorkbenchStart = std::function<Result<Json>()>;
+
+// Runs the manager's "start" (`start`), and when that fails waits up to a minute
+// for the port; if it never answers, the main window comes forward with
+// "tray-console-error". Failures of the show itself are not reported.
+void open_console_from_tray(AppShell& shell, BlockingPool& pool, const WorkbenchStart& start);
+void open_console_from_tray(AppShell& shell, BlockingPool& pool);
+
+// Runs `open_console_from_tray` as a detached background task.
+void start_open_console_from_tray(AppShell& shell, BlockingPool& pool);
+
+}  // namespace rdk
