@@ -211,7 +211,8 @@ function tcpOpen(port) {
 // Whether localhost:port answers an HTTP request at all.
 function answersHttp(port) {
   return new Promise((resolve) => {
-    const req = http.get({ host: '127.0.0.1', port, path: '/', timeout: 800 }, (res) => { res.resume(); resolve(true); });
+    const options = { host: '127.0.0.1', port, path: '/', timeout: 800, agent: false, headers: { Connection: 'close' } };
+    const req = http.get(options, (res) => { res.resume(); resolve(true); });
     req.on('timeout', () => { req.destroy(); resolve(false); });
     req.on('error', () => resolve(false));
   });

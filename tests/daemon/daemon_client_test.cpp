@@ -1,0 +1,359 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+
+#include "daemon/http_exchange.h"
+#include "daemon_test_env.h"
+#include "fake_daemon.h"
+
+namespace rdk::test {
+namespace {
+
+using namespace std::chrono_literals;
+using daemon::AttemptError;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+const std::string kTokenMissing =
+    "读不到 daemon API token（/Library/.../Roamdesk/v2 与 ~/.roamdesk/v2 均无）："
+    "请先安装并启动 roamdesk-daemon（App 内「安装后台服务」或 roamdesk up）";
+const std::string kProbesFailedHead = "无法连接 roamdesk-daemon（已探测 19527/19627）：";
+const std::string kProbesFailedTail = "。请先启动 daemon（App 内「安装后台服务」或命令行 roamdesk up）";
+
+std::string probes_failed(const std::string& last) { return kProbesFailedHead + last + kProbesFailedTail; }
+
+void reply_with(httplib::Response& res, int status, const std::string& body, const char* type = "application/json") {
+  res.status = status;
+  res.set_content(body, type);
+}
+
+// A reply that holds its request until the test lets go (or the daemon stops).
+class Gate {
+ public:
+  void hold() {
+    std::unique_lock lock(mutex_);
+    opened_.wait_for(lock, 10s, [this] { return open_; });
+  }
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  ~Gate() { open(); }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+class Discovery : public DaemonTest {};
+
+TEST_F(Discovery, WithoutTokenFailsBeforeAnyTraffic) {
+  FakeDaemon daemon("t");
+  set_port_override(std::to_string(daemon.port()));
+  for (const char* file : {"", " \n\t\u3000 "}) {
+    if (*file) write_user_token(file);
+    auto found = daemon::discover_endpoint();
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error(), kTokenMissing);
+    auto requested = daemon::request("GET", "/status", std::nullopt, 15s);
+    EXPECT_EQ(requested.error(), kTokenMissing);
+  }
+  EXPECT_TRUE(daemon.seen().empty());
+}
+
+TEST_F(Discovery, ProbesTheOverridePortFirstWithTheTrimmedToken) {
+  write_user_token("  secret-token \n");
+  FakeDaemon daemon("secret-token");
+  set_port_override(" +" + std::to_string(daemon.port()) + " ");
+  auto found = daemon::discover_endpoint();
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(found.value().base_url, daemon.base_url());
+  EXPECT_EQ(found.value().token, "secret-token");
+  ASSERT_EQ(daemon.seen().size(), 1u);
+  EXPECT_EQ(daemon.seen()[0].method, "GET");
+  EXPECT_EQ(daemon.seen()[0].path, "/status");
+  EXPECT_EQ(daemon.seen()[0].authorization, "Bearer secret-token");
+}
+
+TEST_F(Discovery, FindsADaemonOnlyOnTheFallbackPort) {
+  SKIP_UNLESS_CONTRACT_PORTS_FREE();
+  write_user_token("t");
+  FakeDaemon fallback("t", daemon::kFallbackPort);
+  auto found = daemon::discover_endpoint();
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(found.value().base_url, "http://127.0.0.1:19627");
+}
+
+// Every port refuses the token: one probe each, in port order, and the text
+// names the last one.
+TEST_F(Discovery, ProbesPortMajorAndReportsTheLastProbe) {
+  SKIP_UNLESS_CONTRACT_PORTS_FREE();
+  write_user_token("old");
+  FakeDaemon override_port("new"), contract("new", daemon::kContractPort), fallback("new", daemon::kFallbackPort);
+  set_port_override(std::to_string(override_port.port()));
+  auto found = daemon::discover_endpoint();
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error(), probes_failed("http://127.0.0.1:19627：token 不匹配（可能是老版本 daemon）"));
+  ASSERT_EQ(override_port.seen().size(), 1u);
+  ASSERT_EQ(contract.seen().size(), 1u);
+  ASSERT_EQ(fallback.seen().size(), 1u);
+  EXPECT_LT(override_port.seen()[0].order, contract.seen()[0].order);
+  EXPECT_LT(contract.seen()[0].order, fallback.seen()[0].order);
+}
+
+TEST_F(Discovery, NamesTheLastFailureOfEachKind) {
+  SKIP_UNLESS_CONTRACT_PORTS_FREE();
+  write_user_token("t");
+  auto nothing_listens = daemon::discover_endpoint();
+  ASSERT_FALSE(nothing_listens);
+  EXPECT_THAT(nothing_listens.error(), StartsWith(kProbesFailedHead + "http://127.0.0.1:19627："));
+  EXPECT_THAT(nothing_listens.error(), EndsWith(kProbesFailedTail));
+
+  FakeDaemon fallback("t", daemon::kFallbackPort);
+  fallback.answer([](const httplib::Request&, httplib::Response& res) { reply_with(res, 503, "busy", "text/plain"); });
+  EXPECT_EQ(daemon::discover_endpoint().error(), probes_failed("http://127.0.0.1:19627：HTTP 503"));
+}
+
+// Both token files hold the same token: every port is probed twice with it,
+// all tokens on one port before the next port.
+TEST_F(Discovery, TriesEveryTokenOnAPortBeforeTheNextPort) {
+  SKIP_UNLESS_CONTRACT_PORTS_FREE();
+  const auto system_file = system_daemon_token_file();
+  const auto system_dir = system_file.parent_path().parent_path();
+  if (geteuid() != 0 || std::filesystem::exists(system_dir)) GTEST_SKIP() << "needs root and no " << system_dir;
+  struct RemoveAfter {
+    std::filesystem::path dir;
+    ~RemoveAfter() { std::filesystem::remove_all(dir); }
+  } cleanup{system_dir};
+  write_file(system_file, "same\n");
+  write_user_token("same");
+
+  FakeDaemon override_port("other"), contract("other", daemon::kContractPort), fallback("other", daemon::kFallbackPort);
+  set_port_override(std::to_string(override_port.port()));
+  EXPECT_FALSE(daemon::discover_endpoint());
+  for (FakeDaemon* d : {&override_port, &contract, &fallback}) {
+    ASSERT_EQ(d->seen().size(), 2u);
+    EXPECT_EQ(d->seen()[0].authorization, "Bearer same");
+    EXPECT_EQ(d->seen()[1].authorization, "Bearer same");
+  }
+  EXPECT_LT(override_port.seen()[1].order, contract.seen()[0].order);
+  EXPECT_LT(contract.seen()[1].order, fallback.seen()[0].order);
+}
+
+struct ErrorBodyCase {
+  const char* name;
+  int status;
+  const char* body;
+  const char* text;
+};
+
+class ErrorBodies : public DaemonTest, public testing::WithParamInterface<ErrorBodyCase> {};
+
+// A failing status is answered at once, without a retry.
+TEST_P(ErrorBodies, BecomeOneTextWithoutRetry) {
+  const ErrorBodyCase& c = GetParam();
+  write_user_token("t");
+  FakeDaemon daemon("t");
+  set_port_override(std::to_string(daemon.port()));
+  daemon.answer([&c](const httplib::Request& req, httplib::Response& res) {
+    if (req.path == "/status") return reply_with(res, 200, "{}");
+    reply_with(res, c.status, c.body, "text/html");
+  });
+  auto reply = daemon::request("POST", "/connect", std::nullopt, 15s);
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(), c.text);
+  EXPECT_EQ(daemon.count("/connect"), 1u);
+  EXPECT_EQ(daemon.count("/status"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorBodies,
+    testing::Values(ErrorBodyCase{"MessageFirst", 500, R"({"message":"boom","hint":"h","error":"e"})", "daemon HTTP 500：boom"},
+                    ErrorBodyCase{"HintBeforeError", 400, R"({"error":"e","hint":"h"})", "daemon HTTP 400：h"},
+                    ErrorBodyCase{"OnlyStringsCount", 409, R"({"message":5,"hint":null,"error":"e"})", "daemon HTTP 409：e"},
+                    ErrorBodyCase{"HtmlBody", 404, "<html>404 Not Found</html>", "daemon HTTP 404"},
+                    ErrorBodyCase{"NotAnObject", 422, R"(["message"])", "daemon HTTP 422"},
+                    ErrorBodyCase{"EmptyMessage", 403, R"({"message":""})", "daemon HTTP 403"}),
+    [](const testing::TestParamInfo<ErrorBodyCase>& info) { return info.param.name; });
+
+class Request : public DaemonTest {
+ protected:
+  void start_daemon(const std::string& token) {
+    write_user_token(token);
+    daemon_.emplace(token);
+    set_port_override(std::to_string(daemon_->port()));
+  }
+  FakeDaemon& daemon() { return *daemon_; }
+
+  std::optional<FakeDaemon> daemon_;
+};
+
+TEST_F(Request, CachedEndpointCostsOneExchange) {
+  start_daemon("t");
+  daemon().answer([](const httplib::Request& req, httplib::Response& res) {
+    reply_with(res, 200, req.path == "/services" ? R"([1,"two",{"three":3}])" : "42");
+  });
+  EXPECT_EQ(daemon::request("GET", "/status", std::nullopt, 15s).value(), Json(42));
+  const size_t after_first = daemon().seen().size();
+  EXPECT_EQ(after_first, 2u);  // the probe, then the exchange
+  EXPECT_EQ(daemon::request("GET", "/services", std::nullopt, 10s).value(), Json::parse(R"([1,"two",{"three":3}])"));
+  EXPECT_EQ(daemon().seen().size(), after_first + 1);
+}
+
+TEST_F(Request, SendsJsonBodiesAndBodilessPosts) {
+  start_daemon("t");
+  ASSERT_TRUE(daemon::request("POST", "/services/unmount", Json{{"localPort", 8080}}, 15s));
+  ASSERT_TRUE(daemon::request("POST", "/disconnect", std::nullopt, 30s));
+  auto seen = daemon().seen();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].content_type, "application/json");
+  EXPECT_EQ(seen[1].body, R"({"localPort":8080})");
+  EXPECT_EQ(seen[2].method, "POST");
+  EXPECT_EQ(seen[2].body, "");
+  EXPECT_EQ(seen[2].content_type, "");
+  for (const auto& r : seen) EXPECT_EQ(r.authorization, "Bearer t");
+}
+
+TEST_F(Request, ProxySettingsNeverApply) {
+  start_daemon("t");
+  ScopedEnv http_proxy("http_proxy", "http://127.0.0.1:9"), all_proxy("ALL_PROXY", "http://127.0.0.1:9");
+  auto reply = daemon::request("GET", "/status", std::nullopt, 15s);
+  EXPECT_TRUE(reply) << reply.error();
+}
+
+// The daemon restarted with a new token: 401, fresh discovery, one repeat. What
+// that discovery found is not cached, so the next request discovers again.
+TEST_F(Request, TokenRefusedThenRediscoveredAfterRestart) {
+  start_daemon("first");
+  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  const int port = daemon().port();
+  daemon_.reset();
+  write_user_token("second");
+  FakeDaemon restarted("second", port);
+  ASSERT_TRUE(restarted.listening());
+
+  auto reply = daemon::request("POST", "/connect", std::nullopt, 150s);
+  ASSERT_TRUE(reply) << reply.error();
+  auto seen = restarted.seen();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].authorization, "Bearer first");  // refused
+  EXPECT_EQ(seen[1].path, "/status");                 // the probe
+  EXPECT_EQ(seen[2].path, "/connect");
+  EXPECT_EQ(seen[2].authorization, "Bearer second");
+
+  ASSERT_TRUE(daemon::request("GET", "/doctor", std::nullopt, 45s));
+  EXPECT_EQ(restarted.seen().size(), 5u);  // discovered again, then cached
+  ASSERT_TRUE(daemon::request("GET", "/doctor", std::nullopt, 45s));
+  EXPECT_EQ(restarted.seen().size(), 6u);
+}
+
+// The token is refused and no daemon accepts any token: the first error's text.
+TEST_F(Request, TokenRefusedEverywhereGivesThe401Text) {
+  SKIP_UNLESS_CONTRACT_PORTS_FREE();
+  start_daemon("t");
+  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  daemon().accept_token("rotated");
+  EXPECT_EQ(daemon::request("GET", "/status", std::nullopt, 15s).error(), "daemon HTTP 401：unauthorized");
+}
+
+TEST_F(Request, NonJsonSuccessIsRepeatedOnceAfterRediscovery) {
+  start_daemon("t");
+  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  std::atomic<int> bad_replies_left = 1;
+  daemon().answer([&](const httplib::Request& req, httplib::Response& res) {
+    if (req.path == "/services" && bad_replies_left-- > 0) return reply_with(res, 200, "<html>", "text/html");
+    reply_with(res, 200, R"({"services":[]})");
+  });
+  auto reply = daemon::request("GET", "/services", std::nullopt, 10s);
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_EQ(reply.value(), Json::parse(R"({"services":[]})"));
+  EXPECT_EQ(daemon().count("/services"), 2u);
+
+  bad_replies_left = 2;
+  auto twice_bad = daemon::request("GET", "/services", std::nullopt, 10s);
+  ASSERT_FALSE(twice_bad);
+  EXPECT_THAT(twice_bad.error(), StartsWith("无法连接 daemon：daemon 响应不是合法 JSON："));
+  EXPECT_THAT(twice_bad.error(), EndsWith("。请确认 roamdesk-daemon 已启动"));
+}
+
+// A deadline that passes counts as a lost daemon: the request goes out once
+// more with a fresh deadline, then fails.
+TEST_F(Request, DeadlinePassingIsATransportFailureRepeatedOnce) {
+  start_daemon("t");
+  Gate gate;
+  daemon().answer([&](const httplib::Request& req, httplib::Response& res) {
+    if (req.path == "/connect") gate.hold();
+    reply_with(res, 200, "{}");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  auto reply = daemon::request("POST", "/connect", std::nullopt, 1s);
+  const auto took = std::chrono::steady_clock::now() - start;
+  gate.open();
+  ASSERT_FALSE(reply);
+  EXPECT_THAT(reply.error(), StartsWith("无法连接 daemon："));
+  EXPECT_THAT(reply.error(), HasSubstr("imed out"));
+  EXPECT_EQ(daemon().count("/connect"), 2u);
+  EXPECT_GE(took, 2s);
+}
+
+TEST_F(Request, DaemonStoppedAfterBeingCached) {
+  SKIP_UNLESS_CONTRACT_PORTS_FREE();
+  start_daemon("t");
+  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  daemon().stop();
+  auto reply = daemon::request("GET", "/status", std::nullopt, 15s);
+  ASSERT_FALSE(reply);
+  EXPECT_THAT(reply.error(), StartsWith(kProbesFailedHead + "http://127.0.0.1:19627："));
+  EXPECT_THAT(reply.error(), EndsWith(kProbesFailedTail));
+}
+
+// A daemon that streams without end is cut off, not buffered.
+TEST_F(Request, EndlessReplyIsATransportFailure) {
+  start_daemon("t");
+  daemon().answer([](const httplib::Request& req, httplib::Response& res) {
+    if (req.path == "/status") return reply_with(res, 200, "{}");
+    res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+      static const std::string chunk(64 * 1024, ' ');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
+  auto reply = daemon::request("GET", "/doctor", std::nullopt, 45s);
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(), "无法连接 daemon：reply body larger than 16 MiB。请确认 roamdesk-daemon 已启动");
+}
+
+// The cache lock is not held during I/O: a quick request finishes while a slow
+// one is still waiting for its reply.
+TEST_F(Request, SlowRequestDoesNotHoldUpOthers) {
+  start_daemon("t");
+  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  Gate gate;
+  daemon().answer([&](const httplib::Request& req, httplib::Response& res) {
+    if (req.path == "/connect") gate.hold();
+    reply_with(res, 200, R"({"ok":true})");
+  });
+  auto slow = std::async(std::launch::async, [] { return daemon::request("POST", "/connect", std::nullopt, 150s); });
+  auto quick = daemon::request("GET", "/status", std::nullopt, 15s);
+  EXPECT_TRUE(quick);
+  EXPECT_EQ(slow.wait_for(0s), std::future_status::timeout);
+  gate.open();
+  EXPECT_TRUE(slow.get());
+}
+
+TEST(FormatErr, GivesTheTextOfEachError) {
+  EXPECT_EQ(daemon::format_err({AttemptError::Transport{"Connection refused"}}),
+            "无法连接 daemon：Connection refused。请确认 roamdesk-daemon 已启动");
+  EXPECT_EQ(daemon::format_err({AttemptError::Http{502, "上游失败"}}), "daemon HTTP 502：上游失败");
+  EXPECT_EQ(daemon::format_err({AttemptError::Http{401, ""}}), "daemon HTTP 401");
+}
+
+}  // namespace
+}  // namespace rdk::test

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "daemon/utf8_text.h"
+#include "daemon_test_env.h"
+
+namespace rdk::test {
+namespace {
+
+struct PortCase {
+  const char* value;
+  std::optional<uint16_t> port;
+};
+
+class PortOverride : public testing::TestWithParam<PortCase> {};
+
+TEST_P(PortOverride, ParsesOnlyAPortNumber) {
+  EXPECT_EQ(daemon::parse_port_override(GetParam().value), GetParam().port) << "'" << GetParam().value << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PortOverride,
+                         testing::Values(PortCase{"20000", 20000}, PortCase{"  20000 \t", 20000}, PortCase{"+20000", 20000},
+                                         PortCase{"\u3000" "65535\n", 65535}, PortCase{"0", 0},
+                                         PortCase{"", std::nullopt}, PortCase{"   ", std::nullopt},
+                                         PortCase{"70000", std::nullopt}, PortCase{"65536", std::nullopt},
+                                         PortCase{"-1", std::nullopt}, PortCase{"abc", std::nullopt},
+                                         PortCase{"20 000", std::nullopt}, PortCase{"+", std::nullopt},
+                                         PortCase{"++1", std::nullopt}, PortCase{"0x50", std::nullopt},
+                                         PortCase{"\xff" "80", std::nullopt}));
+
+class PortList : public DaemonTest {};
+
+TEST_F(PortList, PutsAUsableOverrideFirstAndKeepsDuplicates) {
+  EXPECT_EQ(daemon::probe_ports(), (std::vector<uint16_t>{19527, 19627}));
+  set_port_override(" 19527 ");
+  EXPECT_EQ(daemon::probe_ports(), (std::vector<uint16_t>{19527, 19527, 19627}));
+  set_port_override("-5");
+  EXPECT_EQ(daemon::probe_ports(), (std::vector<uint16_t>{19527, 19627}));
+}
+
+class TokenFiles : public DaemonTest {};
+
+TEST_F(TokenFiles, KeepTrimmedUtf8ContentOnly) {
+  EXPECT_TRUE(daemon::read_daemon_tokens().empty());
+  write_user_token("\xff\xfe token");
+  EXPECT_TRUE(daemon::read_daemon_tokens().empty());
+  write_user_token("\u00a0\u2028 tök en \u0085\v");
+  EXPECT_EQ(daemon::read_daemon_tokens(), std::vector<std::string>{"tök en"});
+}
+
+TEST(Utf8Text, TrimsUnicodeWhiteSpaceAndCutsAtCharacters) {
+  EXPECT_EQ(daemon::trim_unicode_whitespace("\u3000\t a b \r\n\u2029"), "a b");
+  EXPECT_EQ(daemon::trim_unicode_whitespace(" \u00a0 "), "");
+  EXPECT_EQ(daemon::first_chars("安装失败", 2), "安装");
+  EXPECT_EQ(daemon::first_chars("ab", 5), "ab");
+  EXPECT_EQ(daemon::utf8_lossy("a\xffz"), "a\uFFFDz");
+}
+
+}  // namespace
+}  // namespace rdk::test
