@@ -3,6 +3,9 @@ set(RDK_PRODUCT_NAME "Roamdesk" CACHE STRING "Product name")
 set(RDK_VERSION "2.0.0-beta.11" CACHE STRING "Application version shown in About and passed to the manager")
 set(RDK_BUNDLE_ID "io.roamdesk.app.v2" CACHE STRING "Application id (GApplication id, login item label)")
 set(RDK_NODE_DOWNLOAD_URL "https://nodejs.org/" CACHE STRING "Node.js download site named in the discovery failure texts")
+# The manager runner's fallback resolves ../../app-tools/roamdesk-ui-manager.js from this folder,
+# which must exist; tools/manager/desktop/app mirrors the app's folder, so the fallback finds the
+# manager stand-in at tools/manager/app-tools.
 set(RDK_DEV_CHECKOUT_DIR "${CMAKE_SOURCE_DIR}/tools/manager/desktop/app" CACHE PATH
     "Development checkout location; the manager script is looked up at ../../app-tools from here")
 set(RDK_PUBLIC_ACCESS_BASE_URL "https://access.roamdesk.io" CACHE STRING "Origin of the phone web app (QR payload base)")

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "lib/command_surface.h"
+#include "manager/manager_commands.h"
+#include "manager_test_support.h"
+#include "support/thread_ui_executor.h"
+
+namespace rdk {
+namespace {
+
+// Each console command runs the manager once; the script echoes its arguments,
+// or fails when asked to stop, so the reply and the error travel unchanged.
+TEST(ConsoleCommands, PassTheirSubCommandAndHandBackTheReply) {
+  ASSERT_TRUE(std::filesystem::exists(test::node22()));
+  test::TempHome home;
+  test::ResourceDir resources;
+  resources.install_script(R"(
+    const args = process.argv.slice(2);
+    if (args[0] === "stop") { console.log('{"ok": false, "error": "停不下来", "hint": "稍后重试"}'); process.exit(1); }
+    console.log(JSON.stringify(args));)");
+  test::ThreadUiExecutor ui;
+  CommandSurface surface(ui);
+  plug_manager_commands(surface);
+  auto call = [&](const char* name, const Json& args) {
+    std::promise<Result<Json>> reply;
+    ui.post([&] { surface.dispatch(name, args, [&](Result<Json> r) { reply.set_value(std::move(r)); }); });
+    Result<Json> r = reply.get_future().get();
+    return r ? r.value().dump() : "error: " + r.error();
+  };
+  EXPECT_EQ(call("console_start", Json::object()), R"(["start"])");
+  EXPECT_EQ(call("console_stop", Json::object()), "error: 停不下来（稍后重试）");
+  EXPECT_EQ(call("console_status", Json::object()), R"(["status"])");
+  EXPECT_EQ(call("console_config", Json::object()), R"(["config"])");
+  EXPECT_EQ(call("console_scan", Json::object()), R"(["scan"])");
+  EXPECT_EQ(call("console_set_telemetry", {{"enabled", true}}), R"(["telemetry","on"])");
+  EXPECT_EQ(call("console_set_telemetry", {{"enabled", false}}), R"(["telemetry","off"])");
+}
+
+}  // namespace
+}  // namespace rdk
