@@ -94,8 +94,8 @@ AttemptOutcome attempt(const DaemonEndpoint& endpoint, std::string_view method, 
                        const std::optional<Json>& body, std::chrono::seconds deadline) {
   std::optional<std::string> json_body;
   if (body) json_body = body->dump();
-  auto reply = http_exchange({std::string(method), endpoint.base_url + std::string(path), endpoint.token,
-                              std::move(json_body), deadline});
+  auto reply = http_exchange(
+      {std::string(method), endpoint.base_url + std::string(path), endpoint.token, std::move(json_body), deadline});
   if (!reply) return AttemptError{AttemptError::Transport{reply.error()}};
   const HttpReply& answer = reply.value();
   if (answer.status < 400) {

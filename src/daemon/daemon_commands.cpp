@@ -27,7 +27,8 @@ std::optional<Json> bind_auth_body(const Json& args) {
 }
 
 std::optional<Json> mount_body(const Json& args) {
-  return Json{{"name", args["name"]}, {"localPort", args["localPort"]}, {"externalPort", given_or_null(args, "externalPort")}};
+  return Json{
+      {"name", args["name"]}, {"localPort", args["localPort"]}, {"externalPort", given_or_null(args, "externalPort")}};
 }
 
 std::optional<Json> unmount_body(const Json& args) { return Json{{"localPort", args["localPort"]}}; }

@@ -77,7 +77,9 @@ Result<HttpReply> http_exchange(const HttpRequest& request) {
   }
 
   const CURLcode code = curl_easy_perform(e);
-  if (sink.overflowed) return Failure{"reply body larger than " + std::to_string(kMaxReplyBytes / (1024 * 1024)) + " MiB"};
+  if (sink.overflowed) {
+    return Failure{"reply body larger than " + std::to_string(kMaxReplyBytes / (1024 * 1024)) + " MiB"};
+  }
   if (code != CURLE_OK) return Failure{*error ? std::string(error) : std::string(curl_easy_strerror(code))};
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);

@@ -13,8 +13,9 @@ namespace {
 constexpr size_t kMaxOutputChars = 300;
 
 std::string failure_text(const AdminRun& run) {
-  std::string text = "安装失败：" + daemon::trim_unicode_whitespace(daemon::utf8_lossy(run.err));
-  std::string out = daemon::first_chars(daemon::trim_unicode_whitespace(daemon::utf8_lossy(run.out)), kMaxOutputChars);
+  using namespace daemon;
+  std::string text = "安装失败：" + trim_unicode_whitespace(utf8_lossy(run.err));
+  std::string out = first_chars(trim_unicode_whitespace(utf8_lossy(run.out)), kMaxOutputChars);
   if (!out.empty()) text += "（" + out + "）";
   return text;
 }
@@ -26,16 +27,16 @@ Result<Json> install_daemon() {
   if (!resources) return Failure{"无法确定 App 的资源目录"};
   const std::filesystem::path script = *resources / "install-daemon.sh";
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(script, ec)) return Failure{"安装脚本缺失（App 包不完整，请重新安装 Roamdesk）"};
+  if (!std::filesystem::is_regular_file(script, ec)) {
+    return Failure{"安装脚本缺失（App 包不完整，请重新安装 Roamdesk）"};
+  }
 
   auto run = run_script_as_admin(script, *resources);
   if (!run) return Failure{"无法调起管理员授权：" + run.error()};
-  switch (run.value().end) {
-    case AdminRunEnd::Succeeded: return Json{{"ok", true}};
-    case AdminRunEnd::Cancelled: return Failure{"已取消安装"};
-    case AdminRunEnd::Failed: break;
-  }
-  return Failure{failure_text(run.value())};
+  const AdminRun& done = run.value();
+  if (done.end == AdminRunEnd::Succeeded) return Json{{"ok", true}};
+  if (done.end == AdminRunEnd::Cancelled) return Failure{"已取消安装"};
+  return Failure{failure_text(done)};
 }
 
 }  // namespace rdk

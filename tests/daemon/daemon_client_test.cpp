@@ -155,6 +155,8 @@ struct ErrorBodyCase {
   const char* text;
 };
 
+void PrintTo(const ErrorBodyCase& c, std::ostream* os) { *os << c.name; }
+
 class ErrorBodies : public DaemonTest, public testing::WithParamInterface<ErrorBodyCase> {};
 
 // A failing status is answered at once, without a retry.
@@ -176,12 +178,13 @@ TEST_P(ErrorBodies, BecomeOneTextWithoutRetry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ErrorBodies,
-    testing::Values(ErrorBodyCase{"MessageFirst", 500, R"({"message":"boom","hint":"h","error":"e"})", "daemon HTTP 500：boom"},
-                    ErrorBodyCase{"HintBeforeError", 400, R"({"error":"e","hint":"h"})", "daemon HTTP 400：h"},
-                    ErrorBodyCase{"OnlyStringsCount", 409, R"({"message":5,"hint":null,"error":"e"})", "daemon HTTP 409：e"},
-                    ErrorBodyCase{"HtmlBody", 404, "<html>404 Not Found</html>", "daemon HTTP 404"},
-                    ErrorBodyCase{"NotAnObject", 422, R"(["message"])", "daemon HTTP 422"},
-                    ErrorBodyCase{"EmptyMessage", 403, R"({"message":""})", "daemon HTTP 403"}),
+    testing::Values(
+        ErrorBodyCase{"MessageFirst", 500, R"({"message":"boom","hint":"h","error":"e"})", "daemon HTTP 500：boom"},
+        ErrorBodyCase{"HintBeforeError", 400, R"({"error":"e","hint":"h"})", "daemon HTTP 400：h"},
+        ErrorBodyCase{"OnlyStringsCount", 409, R"({"message":5,"hint":null,"error":"e"})", "daemon HTTP 409：e"},
+        ErrorBodyCase{"HtmlBody", 404, "<html>404 Not Found</html>", "daemon HTTP 404"},
+        ErrorBodyCase{"NotAnObject", 422, R"(["message"])", "daemon HTTP 422"},
+        ErrorBodyCase{"EmptyMessage", 403, R"({"message":""})", "daemon HTTP 403"}),
     [](const testing::TestParamInfo<ErrorBodyCase>& info) { return info.param.name; });
 
 class Request : public DaemonTest {
@@ -245,7 +248,7 @@ TEST_F(Request, TokenRefusedThenRediscoveredAfterRestart) {
   auto seen = restarted.seen();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].authorization, "Bearer first");  // refused
-  EXPECT_EQ(seen[1].path, "/status");                 // the probe
+  EXPECT_EQ(seen[1].path, "/status");                // the probe
   EXPECT_EQ(seen[2].path, "/connect");
   EXPECT_EQ(seen[2].authorization, "Bearer second");
 

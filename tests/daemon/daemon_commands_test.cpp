@@ -1,8 +1,9 @@
+#include "daemon/daemon_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
 
-#include "daemon/daemon_commands.h"
 #include "daemon_test_env.h"
 #include "fake_daemon.h"
 #include "support/thread_ui_executor.h"
@@ -42,6 +43,8 @@ struct CommandCase {
   const char* reply;  // what the echoing daemon saw
 };
 
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.command << " " << c.args; }
+
 class EachCommand : public DaemonCommands, public testing::WithParamInterface<CommandCase> {};
 
 TEST_P(EachCommand, SendsItsRequestAndHandsBackTheReply) {
@@ -66,17 +69,21 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"daemon_doctor", "{}", R"({"method":"GET","path":"/doctor"})"},
         CommandCase{"daemon_services", "{}", R"({"method":"GET","path":"/services"})"},
         CommandCase{"daemon_services_discover", "{}", R"({"method":"GET","path":"/services/discover"})"},
-        CommandCase{"daemon_service_mount", R"({"name":"jupyter","localPort":8888})",
-                    R"({"method":"POST","path":"/services/mount","body":{"name":"jupyter","localPort":8888,"externalPort":null}})"},
-        CommandCase{"daemon_service_mount", R"({"name":"web","localPort":3000,"externalPort":20001})",
-                    R"({"method":"POST","path":"/services/mount","body":{"name":"web","localPort":3000,"externalPort":20001}})"},
+        CommandCase{
+            "daemon_service_mount", R"({"name":"jupyter","localPort":8888})",
+            R"({"method":"POST","path":"/services/mount","body":{"name":"jupyter","localPort":8888,"externalPort":null}})"},
+        CommandCase{
+            "daemon_service_mount", R"({"name":"web","localPort":3000,"externalPort":20001})",
+            R"({"method":"POST","path":"/services/mount","body":{"name":"web","localPort":3000,"externalPort":20001}})"},
         CommandCase{"daemon_service_unmount", R"({"localPort":8888})",
                     R"({"method":"POST","path":"/services/unmount","body":{"localPort":8888}})"}));
 
 TEST_F(DaemonCommands, BadArgumentsNeverReachTheDaemon) {
   EXPECT_EQ(call("daemon_service_mount", Json::parse(R"({"name":"a"})")).error(),
             "command daemon_service_mount missing required key localPort");
-  EXPECT_TRUE(call("daemon_service_unmount", Json::parse(R"({"localPort":70000})")).error().starts_with("invalid args `localPort`"));
+  EXPECT_TRUE(call("daemon_service_unmount", Json::parse(R"({"localPort":70000})"))
+                  .error()
+                  .starts_with("invalid args `localPort`"));
   EXPECT_TRUE(daemon_.seen().empty());
 }
 

@@ -2,11 +2,10 @@
 // token file, RDK_DAEMON_PORT, and an endpoint cache as empty as at process start.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>

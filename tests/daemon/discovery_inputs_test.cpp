@@ -11,21 +11,23 @@ struct PortCase {
   std::optional<uint16_t> port;
 };
 
+void PrintTo(const PortCase& c, std::ostream* os) { *os << "'" << c.value << "'"; }
+
 class PortOverride : public testing::TestWithParam<PortCase> {};
 
 TEST_P(PortOverride, ParsesOnlyAPortNumber) {
-  EXPECT_EQ(daemon::parse_port_override(GetParam().value), GetParam().port) << "'" << GetParam().value << "'";
+  EXPECT_EQ(daemon::parse_port_override(GetParam().value), GetParam().port);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PortOverride,
-                         testing::Values(PortCase{"20000", 20000}, PortCase{"  20000 \t", 20000}, PortCase{"+20000", 20000},
-                                         PortCase{"\u3000" "65535\n", 65535}, PortCase{"0", 0},
+                         testing::Values(PortCase{"20000", 20000}, PortCase{"  20000 \t", 20000},
+                                         PortCase{"+20000", 20000}, PortCase{"\u300065535\n", 65535}, PortCase{"0", 0},
                                          PortCase{"", std::nullopt}, PortCase{"   ", std::nullopt},
                                          PortCase{"70000", std::nullopt}, PortCase{"65536", std::nullopt},
                                          PortCase{"-1", std::nullopt}, PortCase{"abc", std::nullopt},
                                          PortCase{"20 000", std::nullopt}, PortCase{"+", std::nullopt},
                                          PortCase{"++1", std::nullopt}, PortCase{"0x50", std::nullopt},
-                                         PortCase{"\xff" "80", std::nullopt}));
+                                         PortCase{"80\xff", std::nullopt}));
 
 class PortList : public DaemonTest {};
 

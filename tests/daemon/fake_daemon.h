@@ -77,8 +77,8 @@ class FakeDaemon {
     bool authorised;
     {
       std::lock_guard lock(mutex_);
-      seen_.push_back({req.method, req.path, req.get_header_value("Authorization"), req.get_header_value("Content-Type"),
-                       req.body, next_order()++});
+      seen_.push_back({req.method, req.path, req.get_header_value("Authorization"),
+                       req.get_header_value("Content-Type"), req.body, next_order()++});
       authorised = req.get_header_value("Authorization") == "Bearer " + token_;
       reply = reply_;
     }

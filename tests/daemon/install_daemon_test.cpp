@@ -1,10 +1,11 @@
+#include "daemon/install_daemon.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "daemon/install_daemon.h"
 #include "support/temp_home.h"
 
 namespace rdk::test {
@@ -44,7 +45,8 @@ TEST_F(InstallDaemon, RunsTheScriptAsRootWithTheResourceDirectory) {
   auto reply = install_daemon();
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply.value(), Json::parse(R"({"ok": true})"));
-  EXPECT_EQ(pkexec_args(), "/bin/bash\n" + (resources_ / "install-daemon.sh").string() + "\n" + resources_.string() + "\n");
+  EXPECT_EQ(pkexec_args(),
+            "/bin/bash\n" + (resources_ / "install-daemon.sh").string() + "\n" + resources_.string() + "\n");
   EXPECT_EQ(read_file(resources_ / "argument"), resources_.string());
 }
 
@@ -53,6 +55,8 @@ struct FailureCase {
   const char* script;
   std::string text;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class InstallFailures : public InstallDaemon, public testing::WithParamInterface<FailureCase> {};
 
@@ -72,7 +76,8 @@ std::string repeat(const std::string& s, int n) {
 INSTANTIATE_TEST_SUITE_P(
     Table, InstallFailures,
     testing::Values(
-        FailureCase{"BothStreams", "echo ' out ' ; echo '  launchctl failed ' >&2; exit 3", "安装失败：launchctl failed（out）"},
+        FailureCase{"BothStreams", "echo ' out ' ; echo '  launchctl failed ' >&2; exit 3",
+                    "安装失败：launchctl failed（out）"},
         FailureCase{"OnlyStandardError", "echo 'no space left' >&2; exit 1", "安装失败：no space left"},
         FailureCase{"OnlyStandardOutput", "echo 'step 1 ok'; echo 'step 2 failed'; exit 1",
                     "安装失败：（step 1 ok\nstep 2 failed）"},
@@ -89,7 +94,8 @@ TEST_F(InstallDaemon, DismissedOrRefusedAuthenticationIsACancel) {
   use_pkexec("echo 'Error executing command as another user: Not authorized' >&2; exit 127");
   EXPECT_EQ(install_daemon().error(), "已取消安装");
   use_pkexec("echo 'Error executing command as another user: No authentication agent found.' >&2; exit 127");
-  EXPECT_EQ(install_daemon().error(), "安装失败：Error executing command as another user: No authentication agent found.");
+  EXPECT_EQ(install_daemon().error(),
+            "安装失败：Error executing command as another user: No authentication agent found.");
 }
 
 TEST_F(InstallDaemon, MissingScriptRunsNothing) {

@@ -1,6 +1,7 @@
+#include "lib/platform/mac_admin_command.h"
+
 #include <gtest/gtest.h>
 
-#include "lib/platform/mac_admin_command.h"
 #include "lib/platform/process.h"
 #include "support/temp_home.h"
 

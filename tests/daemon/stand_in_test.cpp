@@ -76,7 +76,8 @@ TEST_F(StandIn, BindsTheAccountAndReportsTurnRelays) {
 
   const Json doctor = get("/doctor");
   ASSERT_TRUE(doctor["turn"].is_array());
-  EXPECT_THAT(doctor["turn"], testing::Contains(testing::Truly([](const Json& relay) { return relay["latencyMs"].is_null(); })));
+  EXPECT_THAT(doctor["turn"],
+              testing::Contains(testing::Truly([](const Json& relay) { return relay["latencyMs"].is_null(); })));
 }
 
 TEST_F(StandIn, DiscoversMountsAndUnmountsLocalServices) {
@@ -87,7 +88,9 @@ TEST_F(StandIn, DiscoversMountsAndUnmountsLocalServices) {
   EXPECT_EQ(get("/services/discover")["candidates"],
             Json::parse(R"([{"name":"localhost:)" + std::to_string(port) + R"(","localPort":)" + std::to_string(port) +
                         R"(,"kind":"website"}])"));
-  const Json mounted = post("/services/mount", Json{{"name", "localhost:" + std::to_string(port)}, {"localPort", port}, {"externalPort", nullptr}});
+  const Json mounted =
+      post("/services/mount",
+           Json{{"name", "localhost:" + std::to_string(port)}, {"localPort", port}, {"externalPort", nullptr}});
   EXPECT_EQ(mounted["service"]["externalPort"], 20001);
   EXPECT_EQ(get("/services")["services"].size(), 2u);  // the built-in one and ours
   EXPECT_EQ(get("/services/discover")["candidates"], Json::array());

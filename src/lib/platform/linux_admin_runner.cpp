@@ -14,7 +14,8 @@ constexpr int kPkexecNotAuthorized = 127;
 
 bool authentication_declined(const ProcessExit& exit) {
   if (exit.code == kPkexecDismissed) return true;
-  return exit.code == kPkexecNotAuthorized && std::string_view(exit.err).find("Not authorized") != std::string_view::npos;
+  return exit.code == kPkexecNotAuthorized &&
+         std::string_view(exit.err).find("Not authorized") != std::string_view::npos;
 }
 
 }  // namespace
@@ -24,7 +25,7 @@ Result<AdminRun> run_script_as_admin(const std::filesystem::path& script, const 
   auto exit = run_process({"pkexec", {"/bin/bash", script.string(), argument.string()}, std::nullopt});
   if (!exit) return Failure{exit.error()};
   ProcessExit& done = exit.value();
-  AdminRunEnd end = done.success()                 ? AdminRunEnd::Succeeded
+  AdminRunEnd end = done.success()                  ? AdminRunEnd::Succeeded
                     : authentication_declined(done) ? AdminRunEnd::Cancelled
                                                     : AdminRunEnd::Failed;
   return AdminRun{end, std::move(done.out), std::move(done.err)};

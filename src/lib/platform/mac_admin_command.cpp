@@ -19,8 +19,10 @@ std::string utf8_text(const std::filesystem::path& path) {
 std::string shell_quote(std::string_view word) {
   std::string quoted = "'";
   for (char c : word) {
-    if (c == '\'') quoted += "'\"'\"'";
-    else quoted += c;
+    if (c == '\'')
+      quoted += "'\"'\"'";
+    else
+      quoted += c;
   }
   return quoted + "'";
 }
