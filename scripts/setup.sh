@@ -16,6 +16,8 @@ debian_packages=(
   xvfb xauth webkit2gtk-driver chromium dbus-x11 at-spi2-core
   fonts-noto-cjk imagemagick policykit-1
   curl ca-certificates
+  # the URL opener (xdg-open)
+  xdg-utils
 )
 # Node.js: keep the one the machine has (it may come from elsewhere than Debian).
 command -v node >/dev/null || debian_packages+=(nodejs npm)
