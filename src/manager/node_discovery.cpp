@@ -40,13 +40,15 @@ Failure version_failure(const fs::path& first) {
                  download_hint()};
 }
 
+using Version = std::tuple<uint64_t, uint64_t, uint64_t>;
+
 struct NvmEntry {
-  std::tuple<uint64_t, uint64_t, uint64_t> version;
+  Version version;
   fs::path node;
 };
 
 // "v22.3.0" (pieces after the third ignored) → (22, 3, 0); anything else → nothing.
-std::optional<std::tuple<uint64_t, uint64_t, uint64_t>> nvm_version(const std::string& name) {
+std::optional<Version> nvm_version(const std::string& name) {
   if (name.empty() || name[0] != 'v') return std::nullopt;
   std::vector<std::string> pieces = split(name.substr(1), '.');
   if (pieces.size() < 3) return std::nullopt;
@@ -54,7 +56,7 @@ std::optional<std::tuple<uint64_t, uint64_t, uint64_t>> nvm_version(const std::s
   auto minor = parse_version_number(pieces[1]);
   auto patch = parse_version_number(pieces[2]);
   if (!major || !minor || !patch) return std::nullopt;
-  return std::tuple{*major, *minor, *patch};
+  return Version{*major, *minor, *patch};
 }
 
 }  // namespace
