@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "gtk_app_scheme.h"
 #include "lib/shell/website_data.h"
+#include "platform.h"
 
 namespace rdk {
 
@@ -24,9 +25,13 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 WebKitWebContext* create_web_context(bool automation, std::function<WebKitWebView*()> automation_view) {
   const std::string data_dir = website_data_dir().string();
-  const std::string cache_dir = (website_data_dir().parent_path() / "WebsiteCache").string();
+  const std::string cache_dir = (home_dir() / ".cache" / build::kBundleId / "WebsiteCache").string();
+  const std::string local_storage = local_storage_dir().string();
+  const std::string service_workers = service_workers_dir().string();
+  // Local storage and service workers where the console's clean-ups look for them.
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), "local-storage-directory",
+      local_storage.c_str(), "service-worker-registrations-directory", service_workers.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   register_app_scheme(context);

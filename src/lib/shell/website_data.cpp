@@ -11,7 +11,11 @@ namespace fs = std::filesystem;
 
 fs::path website_data_dir() { return home_dir() / ".local" / "share" / build::kBundleId / "WebsiteData"; }
 
-fs::path website_data_store_dir() { return website_data_dir() / "storage"; }
+fs::path website_data_store_dir() { return website_data_dir() / "Default"; }
+
+fs::path local_storage_dir() { return website_data_store_dir() / "WebKit" / "LocalStorage"; }
+
+fs::path service_workers_dir() { return website_data_store_dir() / "WebKit" / "ServiceWorkers"; }
 
 namespace {
 

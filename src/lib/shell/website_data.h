@@ -2,8 +2,10 @@
 // stale service workers before the console is shown, and the console's local
 // storage when an auto-login is stuck.
 //
-// WebKitGTK keeps per-origin storage as <store>/<top-origin hash>/<origin hash>/
-// {LocalStorage,ServiceWorkers,…}; the walk looks one and two levels below the store.
+// The webviews keep local storage and service-worker registrations in
+// <store>/WebKit/LocalStorage and <store>/WebKit/ServiceWorkers (set when the web
+// context is made); the walk looks one and two levels below the store, so it also
+// finds per-origin folders (<store>/<top origin>/<origin>/LocalStorage).
 #pragma once
 
 #include <filesystem>
@@ -14,8 +16,12 @@ namespace rdk {
 // ~/.local/share/io.roamdesk.app.v2/WebsiteData: the webviews' base data directory.
 std::filesystem::path website_data_dir();
 
-// The per-origin store below it, where the walk starts.
+// The store below it, where the walk starts: WebsiteData/Default.
 std::filesystem::path website_data_store_dir();
+
+// Where the webviews keep local storage and service-worker registrations.
+std::filesystem::path local_storage_dir();
+std::filesystem::path service_workers_dir();
 
 // Deletes every directory named `name` one or two levels below `store`; errors
 // are ignored and unreadable entries skipped.

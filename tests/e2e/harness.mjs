@@ -1,0 +1,294 @@
+// Drives the real roamdesk binary end to end: a private X display (Xvfb), a
+// private D-Bus session bus, a temporary HOME, and WebKitWebDriver talking to the
+// app's main window (the app answers automation sessions when started with
+// "--automation"). Every process started here is ended
+// by `stop()`; conditions are waited for, never slept on.
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import fs from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const checkout = path.resolve(here, "../..");
+export const appBinary = process.env.ROAMDESK_BIN || path.join(checkout, "build", "roamdesk");
+
+// A TCP port that was free a moment ago.
+export async function freePort() {
+  const server = net.createServer();
+  server.listen(0, "127.0.0.1");
+  await once(server, "listening");
+  const { port } = server.address();
+  server.close();
+  await once(server, "close");
+  return port;
+}
+
+// Polls `probe` until it returns a truthy value, which is returned.
+export async function waitFor(probe, { timeout = 30000, interval = 100, what = "condition" } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      last = await probe();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (last: ${last})`);
+    await new Promise((resolve) => setTimeout(resolve, interval));
+  }
+}
+
+function readLine(stream) {
+  return new Promise((resolve, reject) => {
+    let text = "";
+    stream.on("data", (chunk) => {
+      text += chunk;
+      const end = text.indexOf("\n");
+      if (end >= 0) resolve(text.slice(0, end).trim());
+    });
+    stream.on("end", () => reject(new Error("stream ended before a line")));
+  });
+}
+
+function childrenOf(pid) {
+  const found = [];
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (ppid === pid) found.push(Number(entry));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return found;
+}
+
+// The process and all its descendants, deepest first.
+export function processTree(pid) {
+  const all = [];
+  for (const child of childrenOf(pid)) all.push(...processTree(child));
+  all.push(pid);
+  return all;
+}
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+async function ended(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  await once(child, "exit");
+}
+
+// Ends a started child and everything below it.
+export async function endTree(child) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const pids = processTree(child.pid);
+  for (const pid of pids) {
+    try {
+      process.kill(pid, "SIGTERM");
+    } catch {}
+  }
+  const gone = await Promise.race([
+    ended(child).then(() => true),
+    new Promise((resolve) => setTimeout(() => resolve(false), 3000)),
+  ]);
+  for (const pid of pids) {
+    if (!gone || alive(pid)) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {}
+    }
+  }
+  await ended(child);
+}
+
+export async function startDisplay() {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+  });
+  const number = await readLine(xvfb.stdio[3]);
+  return { display: `:${number}`, process: xvfb };
+}
+
+export async function startBus(env) {
+  const bus = spawn("dbus-daemon", ["--session", "--nofork", "--nopidfile", "--print-address=1"], {
+    env,
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const address = await readLine(bus.stdout);
+  return { address, process: bus };
+}
+
+class WebDriver {
+  constructor(port) {
+    this.base = `http://127.0.0.1:${port}`;
+  }
+
+  async request(method, route, body) {
+    const response = await fetch(this.base + route, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const reply = await response.json();
+    if (!response.ok) throw new Error(`${method} ${route}: ${reply.value?.error}: ${reply.value?.message}`);
+    return reply.value;
+  }
+
+  session(route) {
+    return `/session/${this.sessionId}${route}`;
+  }
+
+  async start(binary, args) {
+    const value = await this.request("POST", "/session", {
+      capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args } } },
+    });
+    this.sessionId = value.sessionId;
+  }
+
+  execute(script, args = []) {
+    return this.request("POST", this.session("/execute/sync"), { script, args });
+  }
+
+  executeAsync(script, args = []) {
+    return this.request("POST", this.session("/execute/async"), { script, args });
+  }
+
+  windowHandles() {
+    return this.request("GET", this.session("/window/handles"));
+  }
+
+  currentWindow() {
+    return this.request("GET", this.session("/window"));
+  }
+
+  switchTo(handle) {
+    return this.request("POST", this.session("/window"), { handle });
+  }
+
+  async screenshot(file) {
+    const png = await this.request("GET", this.session("/screenshot"));
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, Buffer.from(png, "base64"));
+  }
+
+  async keys(keys) {
+    const actions = [];
+    for (const key of keys) actions.push({ type: "keyDown", value: key });
+    for (const key of [...keys].reverse()) actions.push({ type: "keyUp", value: key });
+    await this.request("POST", this.session("/actions"), { actions: [{ type: "key", id: "keyboard", actions }] });
+    await this.request("DELETE", this.session("/actions"));
+  }
+
+  async end() {
+    if (this.sessionId) await this.request("DELETE", this.session("")).catch(() => {});
+    this.sessionId = undefined;
+  }
+}
+
+export const Keys = { control: "\uE009", shift: "\uE008" };
+
+// Starts the app with its own display, bus and HOME. Options:
+//   env   extra environment for the app (e.g. RDK_DAEMON_PORT)
+//   args  extra arguments for the app
+//   home  an existing HOME to reuse (it is then not removed)
+export async function startApp({ env = {}, args = [], home } = {}) {
+  const app = { children: [] };
+  app.ownsHome = !home;
+  app.home = home || fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-home-"));
+  try {
+    const display = await startDisplay();
+    app.children.push(display.process);
+    const baseEnv = {
+      PATH: process.env.PATH,
+      HOME: app.home,
+      DISPLAY: display.display,
+      LANG: "C.UTF-8",
+      NO_AT_BRIDGE: "1",
+      XDG_RUNTIME_DIR: app.home,
+    };
+    const bus = await startBus(baseEnv);
+    app.children.push(bus.process);
+    app.env = { ...baseEnv, DBUS_SESSION_BUS_ADDRESS: bus.address, ...env };
+
+    const driverPort = await freePort();
+    const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`], {
+      env: app.env,
+      stdio: ["ignore", process.env.RDK_E2E_VERBOSE ? "inherit" : "ignore", process.env.RDK_E2E_VERBOSE ? "inherit" : "ignore"],
+    });
+    app.children.push(driver);
+    app.driver = new WebDriver(driverPort);
+    await waitFor(() => app.driver.request("GET", "/status").then((s) => s.ready), { what: "WebKitWebDriver" });
+    await app.driver.start(appBinary, ["--automation", ...args]);
+    app.pid = childrenOf(driver.pid)[0];
+  } catch (error) {
+    await stopApp(app);
+    throw error;
+  }
+  return app;
+}
+
+// Ends the session, the app, the driver, the bus and the display; removes HOME
+// when it was made here (unless `keepHome`).
+export async function stopApp(app, { keepHome = false } = {}) {
+  if (app.driver) await app.driver.end();
+  for (const child of [...app.children].reverse()) await endTree(child);
+  app.children = [];
+  if (app.ownsHome && !keepHome) fs.rmSync(app.home, { recursive: true, force: true });
+}
+
+// Calls window.roamdesk.invoke in the main window: {ok, value} or {ok: false, error}.
+export function invoke(app, command, args) {
+  return app.driver.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     window.roamdesk.invoke(arguments[0], arguments[1]).then(
+       (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
+    [command, args === undefined ? {} : args],
+  );
+}
+
+// Runs the app binary in the app's environment, without automation; `whileRunning`
+// gets the child and may act on it. Resolves with the exit code.
+export async function launchAgain(app, args = [], whileRunning = async () => {}) {
+  const child = spawn(appBinary, args, { env: app.env, stdio: "ignore" });
+  const exited = once(child, "exit");
+  try {
+    await whileRunning(child);
+    const [code] = await Promise.race([
+      exited,
+      new Promise((_, reject) => setTimeout(() => reject(new Error("the app did not end")), 20000)),
+    ]);
+    return code;
+  } finally {
+    await endTree(child);
+  }
+}
+
+// Runs xdotool against the app's display (X events through XTEST, as a user's keys).
+export async function xdotool(app, args) {
+  const child = spawn("xdotool", args, { env: app.env, stdio: ["ignore", "pipe", "ignore"] });
+  let out = "";
+  child.stdout.on("data", (chunk) => (out += chunk));
+  const [code] = await once(child, "exit");
+  if (code !== 0) throw new Error(`xdotool ${args.join(" ")} failed with ${code}`);
+  return out.trim();
+}
+
+// Presses keys (xdotool syntax, e.g. "ctrl+w") in the visible window titled `title`.
+export function pressKeysIn(app, title, keys) {
+  return xdotool(app, ["search", "--sync", "--onlyvisible", "--name", `^${title}$`, "windowfocus", "--sync", "key", keys]);
+}
+
+export const artifactsDir = process.env.RDK_ARTIFACTS_DIR || path.join(checkout, "artifacts", "e2e");

@@ -1,0 +1,99 @@
+// The panel in the real app against the daemon and manager stand-ins: it polls the daemon, shows
+// its state, disconnects and connects with its button, and mirrors each state into the tray menu.
+import { execFileSync, spawn } from "node:child_process";
+import { once } from "node:events";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { artifactsDir, checkout, endTree, freePort, startApp, stopApp, waitFor } from "./harness.mjs";
+
+let home;
+let daemon;
+let app;
+
+async function startDaemon(port) {
+  const child = spawn(
+    process.execPath,
+    [
+      path.join(checkout, "tools/daemon/roamdesk-daemon.js"),
+      ...["--port", String(port), "--token-file", path.join(home, ".roamdesk/v2/api-token")],
+      ...["--phone", "relay", "--rtt", "48", "--attach-after", "300"],
+    ],
+    { stdio: ["ignore", "pipe", "inherit"] },
+  );
+  const [line] = await once(child.stdout, "data");
+  assert.match(String(line), /listening on 127\.0\.0\.1:/);
+  return child;
+}
+
+// The tray menu as the indicator exports it on the app's session bus: "label|enabled" per item.
+function trayMenu() {
+  const layout = execFileSync(
+    "gdbus",
+    [
+      ...["call", "--session", "--dest", "io.roamdesk.app.v2"],
+      ...["--object-path", "/org/ayatana/NotificationItem/main_tray/Menu"],
+      ...["--method", "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "['label', 'enabled']"],
+    ],
+    { env: app.env, encoding: "utf8" },
+  );
+  return [...layout.matchAll(/'label': <'([^']*)'>, 'enabled': <(true|false)>/g)].map((m) => `${m[1]}|${m[2]}`);
+}
+
+const panelText = (id) => app.driver.execute("return document.getElementById(arguments[0]).textContent", [id]);
+const lamp = () => app.driver.execute("return document.getElementById('lamp').dataset.state");
+const clickConnect = () => app.driver.execute("document.getElementById('btn-connect').click()");
+
+async function panelShows(statusText) {
+  await waitFor(async () => (await panelText("status-text")) === statusText, { what: `status ${statusText}` });
+}
+
+async function trayShows(statusText, connectEnabled) {
+  const expected = [`状态：${statusText}|false`, `连接|${connectEnabled}`, `断开|${!connectEnabled}`];
+  await waitFor(() => expected.every((item) => trayMenu().includes(item)), { what: `tray ${statusText}` });
+}
+
+before(async () => {
+  home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-panel-e2e-"));
+  const port = await freePort();
+  daemon = await startDaemon(port);
+  app = await startApp({
+    home,
+    env: {
+      RDK_DAEMON_PORT: String(port),
+      ROAMDESK_NODE: path.join(checkout, "tools/manager/node_modules/.bin/node"),
+      RDK_UI_PORT: "0",
+    },
+  });
+});
+
+after(async () => {
+  if (app) await stopApp(app);
+  await endTree(daemon);
+  if (home) fs.rmSync(home, { recursive: true, force: true });
+});
+
+test("the panel connects at start-up and shows a relayed phone", async () => {
+  // The stand-in has an account network and its data plane off: the panel connects by itself.
+  await panelShows("TURN 中转");
+  assert.equal(await lamp(), "relay");
+  assert.match(await panelText("status-sub"), /^relay .+ · RTT 48 ms · deviceId .{8}…$/);
+  assert.equal(await panelText("net-link"), "Mac → TURN 中继 → 手机｜端到端 48 ms");
+  assert.equal(await panelText("btn-connect"), "断开");
+  await trayShows("TURN 中转", false);
+  await app.driver.screenshot(path.join(artifactsDir, "panel-relay.png"));
+});
+
+test("the button disconnects and connects again, and the tray follows", async () => {
+  await clickConnect();
+  await panelShows("未连接");
+  assert.equal(await lamp(), "offline");
+  await trayShows("未连接", true);
+
+  await clickConnect();
+  await panelShows("TURN 中转");
+  await trayShows("TURN 中转", false);
+  assert.equal(await panelText("btn-connect"), "断开");
+});

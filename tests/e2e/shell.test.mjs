@@ -1,0 +1,195 @@
+// The real app under a virtual display, driven through WebKitWebDriver.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import {
+  artifactsDir,
+  freePort,
+  invoke,
+  launchAgain,
+  endTree,
+  pressKeysIn,
+  startApp,
+  startBus,
+  startDisplay,
+  stopApp,
+  waitFor,
+} from "./harness.mjs";
+import { startWorkbench } from "./workbench_server.mjs";
+
+const visibility = (app) => app.driver.execute("return document.visibilityState");
+
+describe("main window", () => {
+  let app;
+  before(async () => {
+    // A daemon port where nothing listens keeps the panel's polls short.
+    app = await startApp({ env: { RDK_DAEMON_PORT: String(await freePort()) } });
+  });
+  after(() => stopApp(app));
+
+  test("shows the panel from the embedded assets with its security policy", async () => {
+    const page = await waitFor(
+      () => app.driver.execute("return document.readyState === 'complete' && [location.href, document.title]"),
+      { what: "the panel page" },
+    );
+    assert.deepEqual(page, ["roamdesk://app/index.html", "Roamdesk"]);
+    const served = await app.driver.executeAsync(
+      `const done = arguments[0];
+       Promise.all(["/index.html", "/brand/motif.svg", "/no-such-file"].map((p) => fetch(p)))
+         .then((rs) => done(rs.map((r) => [r.status, r.headers.get("content-type"), r.headers.get("content-security-policy")])))
+         .catch((e) => done(String(e)));`,
+    );
+    assert.equal(served[0][0], 200);
+    assert.match(served[0][1], /^text\/html/);
+    assert.match(served[0][2], /script-src 'self';/);
+    assert.match(served[0][2], /connect-src 'self' http:\/\/127\.0\.0\.1:19527 https:\/\/\*\.supabase\.co wss:\/\/\*\.supabase\.co;/);
+    assert.deepEqual(served[1].slice(0, 2), [200, "image/svg+xml"]);
+    assert.equal(served[2][0], 404);
+    await app.driver.screenshot(path.join(artifactsDir, "main-window.png"));
+  });
+
+  test("blocks an injected inline script", async () => {
+    const outcome = await app.driver.executeAsync(
+      `const done = arguments[0];
+       document.addEventListener("securitypolicyviolation", (e) => done(["violation", e.violatedDirective, window.injected]), { once: true });
+       const script = document.createElement("script");
+       script.textContent = "window.injected = 1;";
+       document.head.appendChild(script);`,
+    );
+    assert.equal(outcome[0], "violation");
+    assert.match(outcome[1], /^script-src/);
+    assert.equal(outcome[2], null);
+  });
+
+  test("answers invoke, version and listen through the frozen page API", async () => {
+    assert.equal(await app.driver.execute("return Object.isFrozen(window.roamdesk)"), true);
+    const settings = await invoke(app, "app_settings_get");
+    assert.deepEqual(settings, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: true } });
+    assert.deepEqual(await invoke(app, "Daemon_Status"), { ok: false, error: "Command Daemon_Status not found" });
+    assert.deepEqual(await invoke(app, "update_tray", { state: "p2p", statusText: "P2P", connected: "true", daemonOk: true }), {
+      ok: false,
+      error: "invalid args `connected` for command `update_tray`: expected a boolean, found the string \"true\"",
+    });
+    assert.deepEqual(await invoke(app, "update_tray", { state: "p2p", statusText: "P2P", connected: true, daemonOk: true }), {
+      ok: true,
+      value: null,
+    });
+    const version = await app.driver.executeAsync("window.roamdesk.version().then(arguments[0])");
+    assert.equal(version, "2.0.0-beta.11");
+    const listener = await app.driver.executeAsync(
+      "window.roamdesk.listen('tray-action', () => {}).then(arguments[0])",
+    );
+    assert.equal(typeof listener, "number");
+    const refused = await app.driver.executeAsync(
+      "window.roamdesk.openUrl('file:///etc/passwd').then(() => arguments[0]('opened'), arguments[0])",
+    );
+    assert.match(refused, /file:\/\/\/etc\/passwd/);
+  });
+
+  test("Ctrl+W hides the window and a second launch brings it back", async () => {
+    assert.equal(await visibility(app), "visible");
+    await pressKeysIn(app, "Roamdesk", "ctrl+w");
+    await waitFor(async () => (await visibility(app)) === "hidden", { what: "the window to hide" });
+    assert.equal(await launchAgain(app), 0);
+    await waitFor(async () => (await visibility(app)) === "visible", { what: "the window to come back" });
+  });
+});
+
+test("Ctrl+Q ends the app with status 0", async () => {
+  const display = await startDisplay();
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-home-"));
+  const env = { PATH: process.env.PATH, HOME: home, DISPLAY: display.display, NO_AT_BRIDGE: "1", XDG_RUNTIME_DIR: home };
+  const bus = await startBus(env);
+  const app = { env: { ...env, DBUS_SESSION_BUS_ADDRESS: bus.address } };
+  try {
+    const code = await launchAgain(app, [], () => pressKeysIn(app, "Roamdesk", "ctrl+q"));
+    assert.equal(code, 0);
+  } finally {
+    await endTree(bus.process);
+    await endTree(display.process);
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+});
+
+describe("console window", () => {
+  let app;
+  let workbench;
+  before(async () => {
+    workbench = await startWorkbench();
+    app = await startApp({ env: { RDK_DAEMON_PORT: String(await freePort()) } });
+  });
+  after(async () => {
+    await stopApp(app);
+    await workbench.stop();
+  });
+
+  const consoleHandle = async () => {
+    const main = await app.driver.currentWindow();
+    const handles = await app.driver.windowHandles();
+    return handles.find((h) => h !== main);
+  };
+
+  test("opens the workbench without any bridge and reloads an Offline page", async () => {
+    assert.deepEqual(await invoke(app, "console_open", { url: workbench.url("/offline") }), { ok: true, value: null });
+    const main = await app.driver.currentWindow();
+    const handle = await waitFor(consoleHandle, { what: "the console window" });
+    // The watchdog's first check finds the page starting with "Offline" and reloads it.
+    await waitFor(() => workbench.hits("/offline") >= 2, { what: "the reload", timeout: 20000 });
+    await app.driver.switchTo(handle);
+    try {
+      await waitFor(() => app.driver.execute("return document.title === 'back'"), { what: "the reloaded page" });
+      assert.equal(await app.driver.execute("return typeof window.roamdesk + typeof window.webkit?.messageHandlers?.roamdesk"), "undefinedundefined");
+      const refused = await app.driver.executeAsync(
+        "navigator.serviceWorker.register('/sw.js').then(() => arguments[0]('registered'), (e) => arguments[0](e.message))",
+      );
+      assert.equal(refused, "Roamdesk shell: service worker disabled");
+      await app.driver.screenshot(path.join(artifactsDir, "console-window.png"));
+    } finally {
+      await app.driver.switchTo(main);
+    }
+  });
+
+  test("rejects a console URL that does not parse", async () => {
+    const reply = await invoke(app, "console_open", { url: "not a url" });
+    assert.equal(reply.ok, false);
+    assert.match(reply.error, /^控制台地址无效（not a url）：/);
+  });
+});
+
+describe("console storage purge", () => {
+  test("a stuck auto-login wipes the local storage the console page wrote", async () => {
+    const workbench = await startWorkbench();
+    let app = await startApp();
+    const storage = path.join(app.home, ".local/share/io.roamdesk.app.v2/WebsiteData/Default/WebKit/LocalStorage");
+    try {
+      assert.deepEqual(await invoke(app, "console_open", { url: workbench.url("/store?value=secret") }), { ok: true, value: null });
+      await waitFor(() => fs.existsSync(storage) && fs.readdirSync(storage).some((f) => f.startsWith("http_127.0.0.1")), {
+        what: "local storage on disk",
+      });
+      // One check marks the stuck page, the next purges and loads the URL again.
+      assert.deepEqual(await invoke(app, "console_open", { url: workbench.url("/api/auth/auto?ticket=t") }), {
+        ok: true,
+        value: null,
+      });
+      await waitFor(() => !fs.existsSync(storage), { what: "the purge", timeout: 30000, interval: 200 });
+      await stopApp(app, { keepHome: true });
+
+      // A fresh start of the app over the same HOME finds nothing stored.
+      app = await startApp({ home: app.home });
+      app.ownsHome = true;
+      assert.deepEqual(await invoke(app, "console_open", { url: workbench.url("/") }), { ok: true, value: null });
+      const main = await app.driver.currentWindow();
+      const handle = await waitFor(async () => (await app.driver.windowHandles()).find((h) => h !== main), {
+        what: "the console window",
+      });
+      await app.driver.switchTo(handle);
+      assert.equal(await app.driver.execute("return localStorage.getItem('probe')"), null);
+    } finally {
+      await stopApp(app);
+      await workbench.stop();
+    }
+  });
+});

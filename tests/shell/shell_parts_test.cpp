@@ -1,0 +1,146 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "fake_shell.h"
+#include "lib/shell/app_origin.h"
+#include "lib/shell/bridge.h"
+#include "lib/shell/launch_mode.h"
+#include "lib/shell/panel_assets.h"
+#include "lib/settings_commands.h"
+#include "lib/shell/tray_menu_handler.h"
+#include "support/temp_home.h"
+#include "support/thread_ui_executor.h"
+
+namespace rdk {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(LaunchMode, OnlyTheExactArgumentOrServiceNameMeansALaunchAtLogin) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* xpc;
+    bool at_login;
+  } cases[] = {
+      {{"--autostart"}, nullptr, true},
+      {{"--x", "--autostart"}, nullptr, true},
+      {{"--autostart=1"}, nullptr, false},
+      {{"--AUTOSTART"}, nullptr, false},
+      {{"--autostart\xff"}, nullptr, false},
+      {{}, "io.roamdesk.app.v2", true},
+      {{}, "application.io.roamdesk.app.v2", false},
+      {{}, "io.roamdesk.app.v2.1", false},
+      {{}, "io.roamdesk.app.v2\xff", false},
+      {{}, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(launch_mode(c.args, c.xpc).at_login, c.at_login) << (c.args.empty() ? "" : c.args.back()) << " "
+                                                                 << (c.xpc ? c.xpc : "");
+  }
+  EXPECT_TRUE(launch_mode({"--automation"}, nullptr).automation);
+  EXPECT_FALSE(launch_mode({}, nullptr).automation);
+}
+
+TEST(AppOrigin, AcceptsOnlyTheAppsOwnSchemeAndHost) {
+  EXPECT_TRUE(is_app_origin("roamdesk://app/index.html"));
+  EXPECT_TRUE(is_app_origin("roamdesk://app/"));
+  for (const char* other : {"roamdesk://other/index.html", "roamdesk://app:1/", "roamdesk://u@app/", "https://app/",
+                            "about:blank", "", "roamdesk:app"}) {
+    EXPECT_FALSE(is_app_origin(other)) << other;
+  }
+}
+
+TEST(PanelAssets, ServesEmbeddedFilesWithTheirTypesAndUnknownPathsWith404) {
+  AssetResponse index = panel_asset("/");
+  EXPECT_EQ(index.status, 200);
+  EXPECT_EQ(index.mime_type, "text/html; charset=utf-8");
+  EXPECT_NE(index.body.find("<html"), std::string_view::npos);
+  EXPECT_EQ(panel_asset("/brand/motif.svg").mime_type, "image/svg+xml");
+  EXPECT_EQ(panel_asset("/brand/motif-white.svg").status, 200);
+  EXPECT_EQ(panel_asset("/missing.js").status, 404);
+  EXPECT_EQ(panel_asset("/../index.html").status, 404);
+  EXPECT_EQ(mime_type_for("/assets/index-1a2b.js"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(mime_type_for("/assets/style-1a2b.css"), "text/css; charset=utf-8");
+  EXPECT_EQ(mime_type_for("/blob"), "application/octet-stream");
+}
+
+TEST(PanelAssets, PolicyAdmitsTheDaemonAndTheBackendFromTheBuildSettings) {
+  EXPECT_EQ(panel_content_security_policy(),
+            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+            "connect-src 'self' http://127.0.0.1:19527 https://*.supabase.co wss://*.supabase.co; "
+            "object-src 'none'; base-uri 'none'; frame-ancestors 'none'");
+}
+
+TEST(OpenableUrl, TakesOnlyWebMailAndPhoneLinks) {
+  for (const char* url : {"https://roamdesk.io/", "http://x", "mailto:a@b.c", "tel:+123", "HTTPS://x"}) {
+    EXPECT_TRUE(is_openable_url(url)) << url;
+  }
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "roamdesk://app/", "/relative", ""}) {
+    EXPECT_FALSE(is_openable_url(url)) << url;
+  }
+}
+
+class BridgeTest : public testing::Test {
+ protected:
+  test::ThreadUiExecutor ui;
+  CommandSurface surface{ui};
+  std::vector<std::string> opened;
+  Bridge bridge{surface, [this](const std::string& url) -> Status {
+                  opened.push_back(url);
+                  return {};
+                }};
+
+  void SetUp() override {
+    plug_settings_commands(surface, [](bool) { return Status(); });
+  }
+
+  // Sends one message on the UI thread and waits for its reply.
+  Json send(const Json& message) {
+    std::promise<std::string> reply;
+    ui.post([&] { bridge.handle(message.dump(), [&](std::string text) { reply.set_value(std::move(text)); }); });
+    return Json::parse(reply.get_future().get());
+  }
+};
+
+TEST_F(BridgeTest, InvokesCommandsAndCarriesTheirRepliesAndErrors) {
+  test::TempHome home;
+  EXPECT_EQ(send({{"id", 1}, {"kind", "invoke"}, {"command", "app_settings_get"}, {"args", Json::object()}}),
+            Json::parse(R"({"id":1,"ok":true,"value":{"autostart":true,"autoOpenConsole":true,"trayVisible":true}})"));
+  EXPECT_EQ(send({{"id", 2}, {"kind", "invoke"}, {"command", "Daemon_Status"}}),
+            Json::parse(R"({"id":2,"ok":false,"error":"Command Daemon_Status not found"})"));
+  EXPECT_EQ(send({{"id", 3}, {"kind", "version"}}), Json::parse(R"({"id":3,"ok":true,"value":"2.0.0-beta.11"})"));
+}
+
+TEST_F(BridgeTest, KeepsListenersPerEventUntilUnlistened) {
+  const Json first = send({{"id", 1}, {"kind", "listen"}, {"event", "tray-action"}});
+  const Json second = send({{"id", 2}, {"kind", "listen"}, {"event", "tray-action"}});
+  EXPECT_NE(first["value"], second["value"]);
+  EXPECT_TRUE(bridge.listeners().has_listeners("tray-action"));
+  EXPECT_FALSE(bridge.listeners().has_listeners("tray-console-error"));
+  send({{"id", 3}, {"kind", "unlisten"}, {"event", "tray-action"}, {"listener", first["value"]}});
+  EXPECT_TRUE(bridge.listeners().has_listeners("tray-action"));
+  EXPECT_EQ(send({{"id", 4}, {"kind", "unlisten"}, {"event", "tray-action"}, {"listener", second["value"]}}),
+            Json::parse(R"({"id":4,"ok":true,"value":null})"));
+  EXPECT_FALSE(bridge.listeners().has_listeners("tray-action"));
+}
+
+TEST_F(BridgeTest, OpensOnlyAllowedUrls) {
+  EXPECT_EQ(send({{"id", 1}, {"kind", "openUrl"}, {"url", "https://roamdesk.io/a"}})["ok"], true);
+  const Json refused = send({{"id", 2}, {"kind", "openUrl"}, {"url", "file:///etc/passwd"}});
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_EQ(refused["error"], "不允许打开此地址：file:///etc/passwd");
+  EXPECT_THAT(opened, ElementsAre("https://roamdesk.io/a"));
+}
+
+TEST(TrayMenuChoice, BringsThePanelForwardBeforeTellingIt) {
+  test::FakeShell shell;
+  BlockingPool pool;
+  for (const char* id : {"connect", "disconnect", "open", "status", "quit"}) on_tray_menu_choice(id, shell, pool);
+  EXPECT_THAT(shell.recorded(), ElementsAre("show_main_window", R"(emit tray-action "connect")", "show_main_window",
+                                            R"(emit tray-action "disconnect")", "show_main_window", "quit"));
+}
+
+}  // namespace
+}  // namespace rdk
