@@ -131,6 +131,31 @@ export async function startBus(env) {
   return { address, process: bus };
 }
 
+// A temporary HOME for one app run.
+export function makeHome() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-home-"));
+}
+
+// Node.js 22 from tools/manager (the manager stand-in needs 22 or later).
+export const node22 = path.join(checkout, "tools", "manager", "node_modules", ".bin", "node");
+
+// The daemon stand-in on a free port, with its token in `home` where the app looks.
+export async function startDaemon(home, args = []) {
+  const script = path.join(checkout, "tools", "daemon", "roamdesk-daemon.js");
+  const tokenFile = path.join(home, ".roamdesk", "v2", "api-token");
+  const child = spawn(process.execPath, [script, "--port", "0", "--token-file", tokenFile, ...args], {
+    env: { ...process.env, HOME: home },
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const line = await readLine(child.stdout);
+  const port = Number(line.match(/:(\d+)$/)?.[1]);
+  if (!port) {
+    await endTree(child);
+    throw new Error(`daemon stand-in said: ${line}`);
+  }
+  return { port, process: child, stop: () => endTree(child) };
+}
+
 class WebDriver {
   constructor(port) {
     this.base = `http://127.0.0.1:${port}`;
@@ -207,7 +232,7 @@ export const Keys = { control: "\uE009", shift: "\uE008" };
 export async function startApp({ env = {}, args = [], home } = {}) {
   const app = { children: [] };
   app.ownsHome = !home;
-  app.home = home || fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-home-"));
+  app.home = home || makeHome();
   try {
     const display = await startDisplay();
     app.children.push(display.process);
@@ -289,6 +314,54 @@ export async function xdotool(app, args) {
 // Presses keys (xdotool syntax, e.g. "ctrl+w") in the visible window titled `title`.
 export function pressKeysIn(app, title, keys) {
   return xdotool(app, ["search", "--sync", "--onlyvisible", "--name", `^${title}$`, "windowfocus", "--sync", "key", keys]);
+}
+
+// The tray menu as the app exports it over D-Bus (what a panel applet shows):
+// [{id, label, enabled, separator}], top to bottom.
+const menuPath = "/org/ayatana/NotificationItem/main_tray/Menu";
+
+function gdbus(app, method, path, args) {
+  const child = spawn("gdbus", ["call", "--session", "--dest", "io.roamdesk.app.v2", "--object-path", path,
+                               "--method", method, "--", ...args], { env: app.env, stdio: ["ignore", "pipe", "pipe"] });
+  let out = "";
+  let err = "";
+  child.stdout.on("data", (chunk) => (out += chunk));
+  child.stderr.on("data", (chunk) => (err += chunk));
+  return once(child, "exit").then(([code]) => {
+    if (code !== 0) throw new Error(`gdbus ${method}: ${err.trim()}`);
+    return out;
+  });
+}
+
+export async function trayMenu(app) {
+  const layout = await gdbus(app, "com.canonical.dbusmenu.GetLayout", menuPath, ["0", "-1", "@as []"]);
+  const items = [];
+  for (const match of layout.matchAll(/<\((\d+), \{((?:[^{}]|\[[^\]]*\])*)\}, @av \[\]\)>/g)) {
+    const properties = match[2];
+    items.push({
+      id: Number(match[1]),
+      label: properties.match(/'label': <'([^']*)'>/)?.[1] ?? "",
+      enabled: !/'enabled': <false>/.test(properties),
+      separator: /'type': <'separator'>/.test(properties),
+    });
+  }
+  return items;
+}
+
+// Chooses the tray menu item with this label, as a click in the applet does.
+export async function chooseTrayItem(app, label) {
+  const item = (await trayMenu(app)).find((i) => i.label === label);
+  if (!item) throw new Error(`no tray item ${label}`);
+  await gdbus(app, "com.canonical.dbusmenu.Event", menuPath, [String(item.id), "clicked", "<0>", "0"]);
+}
+
+// "Active" when the tray icon is shown, "Passive" when hidden.
+export async function trayStatus(app) {
+  const out = await gdbus(app, "org.freedesktop.DBus.Properties.Get", "/org/ayatana/NotificationItem/main_tray", [
+    "org.kde.StatusNotifierItem",
+    "Status",
+  ]);
+  return out.match(/'(\w+)'/)[1];
 }
 
 export const artifactsDir = process.env.RDK_ARTIFACTS_DIR || path.join(checkout, "artifacts", "e2e");

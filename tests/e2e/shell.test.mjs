@@ -12,7 +12,13 @@ import {
   launchAgain,
   endTree,
   pressKeysIn,
+  chooseTrayItem,
+  makeHome,
+  node22,
+  startDaemon,
   startApp,
+  trayMenu,
+  trayStatus,
   startBus,
   startDisplay,
   stopApp,
@@ -95,6 +101,101 @@ describe("main window", () => {
     await waitFor(async () => (await visibility(app)) === "hidden", { what: "the window to hide" });
     assert.equal(await launchAgain(app), 0);
     await waitFor(async () => (await visibility(app)) === "visible", { what: "the window to come back" });
+  });
+});
+
+describe("tray", () => {
+  let app;
+  let home;
+  let daemon;
+  let workbenchPort;
+  before(async () => {
+    home = makeHome();
+    daemon = await startDaemon(home);
+    workbenchPort = await freePort();
+    app = await startApp({
+      home,
+      env: { RDK_DAEMON_PORT: String(daemon.port), ROAMDESK_NODE: node22, RDK_UI_PORT: String(workbenchPort) },
+    });
+  });
+  after(async () => {
+    await stopApp(app);
+    await daemon.stop();
+    fs.rmSync(home, { recursive: true, force: true });
+  });
+
+  const menu = async () => (await trayMenu(app)).map((i) => (i.separator ? "---" : `${i.label}${i.enabled ? "" : " (off)"}`));
+
+  test("holds the menu items and shows the panel's daemon state", async () => {
+    const items = await menu();
+    assert.deepEqual(items.slice(4), ["打开工作台", "---", "打开主面板", "退出"]);
+    assert.match(items[0], /^状态：.* \(off\)$/);
+    // The daemon answers and nothing is connected: 连接 on, 断开 off.
+    await waitFor(async () => (await menu()).slice(2, 4).join() === "连接,断开 (off)", { what: "the panel's push" });
+    assert.equal(await trayStatus(app), "Active");
+  });
+
+  test("shows what update_tray sends", async () => {
+    // The panel pushes its own state with every poll: send until ours is the one shown.
+    const args = { state: "p2p", statusText: "P2P 测试", connected: true, daemonOk: true };
+    await waitFor(
+      async () => {
+        assert.deepEqual(await invoke(app, "update_tray", args), { ok: true, value: null });
+        return (await menu()).slice(0, 4).join() === "状态：P2P 测试 (off),---,连接 (off),断开";
+      },
+      { what: "the status line" },
+    );
+  });
+
+  test("打开工作台 starts the workbench and opens it signed in", async () => {
+    const main = await app.driver.currentWindow();
+    await chooseTrayItem(app, "打开工作台");
+    const handle = await waitFor(async () => (await app.driver.windowHandles()).find((h) => h !== main), {
+      what: "the console window",
+      timeout: 60000,
+    });
+    await app.driver.switchTo(handle);
+    try {
+      // The auto-login URL redirects to the workbench's home page once the ticket matched.
+      await waitFor(async () => (await app.driver.execute("return location.href")) === `http://localhost:${workbenchPort}/`, {
+        what: "the signed-in workbench",
+        timeout: 30000,
+      });
+      assert.equal(await app.driver.execute("return typeof window.roamdesk"), "undefined");
+      await app.driver.screenshot(path.join(artifactsDir, "console-from-tray.png"));
+    } finally {
+      await app.driver.switchTo(main);
+    }
+  });
+
+  test("连接 brings the hidden panel forward and the panel connects", async () => {
+    await app.driver.executeAsync(
+      `window.trayActions = [];
+       window.roamdesk.listen("tray-action", (p) => window.trayActions.push(p)).then(() => arguments[0]());`,
+    );
+    await pressKeysIn(app, "Roamdesk", "ctrl+w");
+    await waitFor(async () => (await visibility(app)) === "hidden", { what: "the window to hide" });
+    // Put back the panel's state that our update_tray above replaced.
+    const offline = { state: "offline", statusText: "未连接", connected: false, daemonOk: true };
+    assert.deepEqual(await invoke(app, "update_tray", offline), { ok: true, value: null });
+    await waitFor(async () => (await menu())[2] === "连接", { what: "连接 to be enabled" });
+    await chooseTrayItem(app, "连接");
+    await waitFor(async () => (await visibility(app)) === "visible", { what: "the panel to come forward" });
+    await waitFor(() => app.driver.execute("return window.trayActions.join() === 'connect'"), { what: "the tray action" });
+    await waitFor(async () => (await menu())[3] === "断开", { what: "the connected state in the menu", timeout: 30000 });
+  });
+
+  test("follows the trayVisible setting", async () => {
+    const hidden = await invoke(app, "app_settings_set", { trayVisible: false });
+    assert.equal(hidden.value.trayVisible, false);
+    assert.equal(await trayStatus(app), "Passive");
+    await invoke(app, "app_settings_set", { trayVisible: true });
+    assert.equal(await trayStatus(app), "Active");
+  });
+
+  test("退出 ends the app", async () => {
+    await chooseTrayItem(app, "退出");
+    await waitFor(() => !fs.existsSync(`/proc/${app.pid}`), { what: "the app to end" });
   });
 });
 
