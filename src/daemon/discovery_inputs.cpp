@@ -7,7 +7,7 @@
 
 #include "lib/platform/daemon_token_file.h"
 #include "lib/platform/platform.h"
-#include "utf8_text.h"
+#include "lib/utf8_text.h"
 
 namespace rdk::daemon {
 
@@ -29,7 +29,7 @@ std::vector<std::string> read_daemon_tokens() {
   for (const auto& path : {system_daemon_token_file(), home_dir() / ".roamdesk" / "v2" / "api-token"}) {
     auto bytes = read_whole_file(path);
     if (!bytes || !is_valid_utf8(*bytes)) continue;
-    std::string token = trim_unicode_whitespace(*bytes);
+    std::string token(trim_white_space(*bytes));
     if (!token.empty()) tokens.push_back(std::move(token));
   }
   return tokens;
@@ -37,7 +37,7 @@ std::vector<std::string> read_daemon_tokens() {
 
 std::optional<uint16_t> parse_port_override(std::string_view text) {
   if (!is_valid_utf8(text)) return std::nullopt;
-  std::string trimmed = trim_unicode_whitespace(text);
+  std::string trimmed(trim_white_space(text));
   std::string_view digits = trimmed;
   if (digits.starts_with('+')) digits.remove_prefix(1);
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;

@@ -4,7 +4,7 @@
 
 #include "lib/platform/admin_runner.h"
 #include "lib/platform/platform.h"
-#include "utf8_text.h"
+#include "lib/utf8_text.h"
 
 namespace rdk {
 
@@ -13,9 +13,8 @@ namespace {
 constexpr size_t kMaxOutputChars = 300;
 
 std::string failure_text(const AdminRun& run) {
-  using namespace daemon;
-  std::string text = "安装失败：" + trim_unicode_whitespace(utf8_lossy(run.err));
-  std::string out = first_chars(trim_unicode_whitespace(utf8_lossy(run.out)), kMaxOutputChars);
+  std::string text = "安装失败：" + std::string(trim_white_space(utf8_lossy(run.err)));
+  std::string out = first_chars(trim_white_space(utf8_lossy(run.out)), kMaxOutputChars);
   if (!out.empty()) text += "（" + out + "）";
   return text;
 }

@@ -6,6 +6,7 @@
 #include "build_settings.h"
 #include "platform/process.h"
 #include "settings.h"
+#include "utf8_text.h"
 
 namespace rdk {
 
@@ -37,11 +38,6 @@ std::string xml_escaped(const std::string& text) {
     }
   }
   return out;
-}
-
-// Invalid UTF-8 sequences become U+FFFD.
-std::string utf8_lossy(const std::string& bytes) {
-  return Json::parse(Json(bytes).dump(-1, ' ', false, Json::error_handler_t::replace)).get<std::string>();
 }
 
 Status write_launch_agent(const Platform& p) {

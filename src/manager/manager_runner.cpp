@@ -6,7 +6,7 @@
 #include "lib/platform/platform.h"
 #include "lib/platform/process.h"
 #include "node_discovery.h"
-#include "utf8_text.h"
+#include "lib/utf8_text.h"
 
 namespace rdk::manager {
 
@@ -24,7 +24,7 @@ std::string_view reply_line(std::string_view out) {
     std::string_view line = newline == std::string_view::npos ? out : out.substr(newline + 1);
     out = newline == std::string_view::npos ? std::string_view() : out.substr(0, newline);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (std::string_view text = trim(line); !text.empty()) return text;
+    if (std::string_view text = trim_white_space(line); !text.empty()) return text;
   }
   return {};
 }
@@ -51,8 +51,8 @@ bool said_not_ok(const Json& reply) {
 }
 
 Result<Json> judge(const ProcessExit& exit) {
-  const std::string out = decode_lossy(exit.out);
-  const std::string err = decode_lossy(exit.err);
+  const std::string out = utf8_lossy(exit.out);
+  const std::string err = utf8_lossy(exit.err);
   const Json reply = Json::parse(reply_line(out), nullptr, /*allow_exceptions=*/false);
   if (reply.is_discarded()) {
     return Failure{"roamdesk-ui-manager 输出异常（退出码 " + exit_slot(exit) + "）。stdout：" + tail(out) +
@@ -65,7 +65,7 @@ Result<Json> judge(const ProcessExit& exit) {
 }  // namespace
 
 std::string tail(std::string_view text) {
-  text = trim(text);
+  text = trim_white_space(text);
   if (text.size() <= kTailBytes) return std::string(text);
   size_t start = text.size() - kTailBytes;
   while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;

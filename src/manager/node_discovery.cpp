@@ -8,7 +8,7 @@
 #include "build_settings.h"
 #include "lib/platform/platform.h"
 #include "lib/platform/process.h"
-#include "utf8_text.h"
+#include "lib/utf8_text.h"
 
 namespace rdk::manager {
 
@@ -82,8 +82,8 @@ std::string program_text(const fs::path& node) {
 std::optional<uint64_t> node_major(const fs::path& node) {
   auto exit = run_process({program_text(node), {"-p", "process.versions.node"}, std::nullopt});
   if (!exit || !exit.value().success()) return std::nullopt;
-  const std::string out = decode_lossy(exit.value().out);
-  const std::string_view version = trim(out);
+  const std::string out = utf8_lossy(exit.value().out);
+  const std::string_view version = trim_white_space(out);
   return parse_version_number(version.substr(0, version.find('.')));
 }
 
@@ -96,7 +96,7 @@ std::vector<fs::path> nvm_nodes(const fs::path& home) {
     if (ec) break;
     fs::path node = it->path() / "bin" / "node";
     if (!is_existing_file(node)) continue;
-    if (auto version = nvm_version(decode_lossy(it->path().filename().string()))) {
+    if (auto version = nvm_version(utf8_lossy(it->path().filename().string()))) {
       entries.push_back({*version, std::move(node)});
     }
   }

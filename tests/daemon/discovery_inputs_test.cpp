@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "daemon/utf8_text.h"
+#include "lib/utf8_text.h"
 #include "daemon_test_env.h"
 
 namespace rdk::test {
@@ -50,11 +50,11 @@ TEST_F(TokenFiles, KeepTrimmedUtf8ContentOnly) {
 }
 
 TEST(Utf8Text, TrimsUnicodeWhiteSpaceAndCutsAtCharacters) {
-  EXPECT_EQ(daemon::trim_unicode_whitespace("\u3000\t a b \r\n\u2029"), "a b");
-  EXPECT_EQ(daemon::trim_unicode_whitespace(" \u00a0 "), "");
-  EXPECT_EQ(daemon::first_chars("安装失败", 2), "安装");
-  EXPECT_EQ(daemon::first_chars("ab", 5), "ab");
-  EXPECT_EQ(daemon::utf8_lossy("a\xffz"), "a\uFFFDz");
+  EXPECT_EQ(trim_white_space("\u3000\t a b \r\n\u2029"), "a b");
+  EXPECT_EQ(trim_white_space(" \u00a0 "), "");
+  EXPECT_EQ(first_chars("安装失败", 2), "安装");
+  EXPECT_EQ(first_chars("ab", 5), "ab");
+  EXPECT_EQ(utf8_lossy("a\xffz"), "a\uFFFDz");
 }
 
 }  // namespace

@@ -36,7 +36,11 @@ class FakeDaemon {
     server_.Get(".*", handle);
     server_.Post(".*", handle);
     port_ = port == 0 ? server_.bind_to_any_port("127.0.0.1") : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
-    if (port_ > 0) thread_ = std::thread([this] { server_.listen_after_bind(); });
+    if (port_ > 0) {
+      thread_ = std::thread([this] { server_.listen_after_bind(); });
+      // A stop() that comes before the accept loop runs would be lost and hang the join.
+      while (!server_.is_running()) std::this_thread::yield();
+    }
   }
   ~FakeDaemon() { stop(); }
   FakeDaemon(const FakeDaemon&) = delete;

@@ -1,18 +1,12 @@
 #include "mac_admin_command.h"
 
-#include <glib.h>
+#include "../utf8_text.h"
 
 namespace rdk::mac {
 
 namespace {
 
-std::string utf8_text(const std::filesystem::path& path) {
-  const std::string& bytes = path.native();
-  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-  std::string text(valid);
-  g_free(valid);
-  return text;
-}
+std::string utf8_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-namespace rdk::manager {
+namespace rdk {
 
 namespace {
 
@@ -11,7 +11,11 @@ bool is_white_space(gunichar c) { return g_unichar_isspace(c) || c == 0x0B || c 
 
 }  // namespace
 
-std::string decode_lossy(std::string_view bytes) {
+bool is_valid_utf8(std::string_view bytes) {
+  return g_utf8_validate_len(bytes.data(), bytes.size(), nullptr);
+}
+
+std::string utf8_lossy(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   while (!bytes.empty()) {
@@ -28,7 +32,7 @@ std::string decode_lossy(std::string_view bytes) {
   return text;
 }
 
-std::string_view trim(std::string_view text) {
+std::string_view trim_white_space(std::string_view text) {
   const char* begin = text.data();
   const char* end = begin + text.size();
   while (begin < end && is_white_space(g_utf8_get_char(begin))) begin = g_utf8_next_char(begin);
@@ -40,4 +44,11 @@ std::string_view trim(std::string_view text) {
   return {begin, static_cast<size_t>(end - begin)};
 }
 
-}  // namespace rdk::manager
+std::string first_chars(std::string_view text, size_t count) {
+  const char* p = text.data();
+  const char* end = text.data() + text.size();
+  for (size_t i = 0; i < count && p < end; ++i) p = g_utf8_next_char(p);
+  return std::string(text.data(), p);
+}
+
+}  // namespace rdk
