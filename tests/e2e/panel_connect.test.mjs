@@ -1,13 +1,13 @@
 // The panel in the real app against the daemon and manager stand-ins: it polls the daemon, shows
 // its state, disconnects and connects with its button, and mirrors each state into the tray menu.
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { once } from "node:events";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { artifactsDir, checkout, endTree, freePort, startApp, stopApp, waitFor } from "./harness.mjs";
+import { artifactsDir, checkout, endTree, freePort, startApp, stopApp, trayMenu, waitFor } from "./harness.mjs";
 
 let home;
 let daemon;
@@ -28,20 +28,6 @@ async function startDaemon(port) {
   return child;
 }
 
-// The tray menu as the indicator exports it on the app's session bus: "label|enabled" per item.
-function trayMenu() {
-  const layout = execFileSync(
-    "gdbus",
-    [
-      ...["call", "--session", "--dest", "io.roamdesk.app.v2"],
-      ...["--object-path", "/org/ayatana/NotificationItem/main_tray/Menu"],
-      ...["--method", "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "['label', 'enabled']"],
-    ],
-    { env: app.env, encoding: "utf8" },
-  );
-  return [...layout.matchAll(/'label': <'([^']*)'>, 'enabled': <(true|false)>/g)].map((m) => `${m[1]}|${m[2]}`);
-}
-
 const panelText = (id) => app.driver.execute("return document.getElementById(arguments[0]).textContent", [id]);
 const lamp = () => app.driver.execute("return document.getElementById('lamp').dataset.state");
 const clickConnect = () => app.driver.execute("document.getElementById('btn-connect').click()");
@@ -50,9 +36,16 @@ async function panelShows(statusText) {
   await waitFor(async () => (await panelText("status-text")) === statusText, { what: `status ${statusText}` });
 }
 
+// The tray's three live items, as the panel's update_tray left them.
 async function trayShows(statusText, connectEnabled) {
   const expected = [`状态：${statusText}|false`, `连接|${connectEnabled}`, `断开|${!connectEnabled}`];
-  await waitFor(() => expected.every((item) => trayMenu().includes(item)), { what: `tray ${statusText}` });
+  await waitFor(
+    async () => {
+      const items = (await trayMenu(app)).map((item) => `${item.label}|${item.enabled}`);
+      return expected.every((item) => items.includes(item));
+    },
+    { what: `tray ${statusText}` },
+  );
 }
 
 before(async () => {
