@@ -1,13 +1,110 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the app and runs the demo.
+# Installs what is missing, builds the app (in build/, or RDK_BUILD_DIR), starts the daemon and workbench-manager
+# stand-ins and runs the app against them, in a HOME of its own (artifacts/demo/home).
+# With a display the app runs until you quit it (tray 退出 or Ctrl+Q). Without one it
+# runs under a virtual display, connects and opens the workbench from the tray, saves
+# screenshots of the windows to artifacts/demo/, and quits from the tray.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j2
-if [ ! -x build/roamdesk ]; then
-  echo "demo: the core is built; the application window arrives with the desktop shell." >&2
-  exit 0
+build=${RDK_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j2 --target roamdesk
+
+out="$top/artifacts/demo"
+rm -rf "$out/home"
+mkdir -p "$out/home"
+export HOME="$out/home" XDG_RUNTIME_DIR="$out/home" NO_AT_BRIDGE=1
+export ROAMDESK_NODE="$top/tools/manager/node_modules/.bin/node"
+pids=()
+manager="$top/tools/manager/app-tools/roamdesk-ui-manager.js"
+cleanup() {
+  "$ROAMDESK_NODE" "$manager" stop >/dev/null 2>&1 || true
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+free_port() { node -e 's=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})'; }
+
+headless=false
+if [ -z "${DISPLAY:-}" ]; then
+  headless=true
+  exec 3< <(Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp 2>/dev/null)
+  read -r number <&3
+  pids+=($(pgrep -n -x Xvfb))
+  export DISPLAY=":$number"
 fi
-exec build/roamdesk "$@"
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || $headless; then
+  exec 4< <(dbus-daemon --session --nofork --nopidfile --print-address=1 --print-pid=1 2>/dev/null)
+  read -r DBUS_SESSION_BUS_ADDRESS <&4
+  read -r bus_pid <&4
+  pids+=("$bus_pid")
+  export DBUS_SESSION_BUS_ADDRESS
+fi
+
+# The daemon stand-in with a phone on a direct path, on a free port.
+exec 5< <(node tools/daemon/roamdesk-daemon.js --port 0 --phone p2p --token-file "$HOME/.roamdesk/v2/api-token" & echo "pid $!")
+read -r _ daemon_pid <&5
+read -r daemon_line <&5
+pids+=("$daemon_pid")
+export RDK_DAEMON_PORT=${daemon_line##*:}
+export RDK_UI_PORT=$(free_port)
+echo "demo: daemon stand-in on 127.0.0.1:$RDK_DAEMON_PORT, workbench on port $RDK_UI_PORT, HOME=$HOME"
+
+if ! $headless; then
+  "$build/roamdesk" "$@"
+  exit $?
+fi
+
+"$build/roamdesk" "$@" &
+app=$!
+pids+=("$app")
+
+menu="/org/ayatana/NotificationItem/main_tray/Menu"
+tray_layout() { gdbus call --session --dest io.roamdesk.app.v2 --object-path "$menu" \
+  --method com.canonical.dbusmenu.GetLayout -- 0 -1 '@as []'; }
+tray_choose() {
+  local id
+  id=$(tray_layout | grep -oP "\(\K\d+(?=, \{(?:'enabled': <true>, )?'label': <'$1'>)")
+  gdbus call --session --dest io.roamdesk.app.v2 --object-path "$menu" \
+    --method com.canonical.dbusmenu.Event -- "$id" clicked '<0>' 0 >/dev/null
+}
+wait_until() {  # wait_until <seconds> <command...>
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || { echo "demo: gave up waiting for: $*" >&2; return 1; }
+    sleep 0.2
+  done
+}
+tray_enabled() { tray_layout | grep -qF "{'label': <'$1'>"; }  # disabled items carry 'enabled': <false> first
+painted() {  # the window shows more than its background
+  import -window "$1" "$out/.probe.png" &&
+    [ "$(convert "$out/.probe.png" -format '%[fx:standard_deviation>0.02]' info:)" = 1 ]
+}
+shot() {  # shot <window id> <file>, once the window has content
+  wait_until 30 painted "$1"
+  import -window "$1" "$out/$2" && echo "demo: saved artifacts/demo/$2"
+}
+
+main=$(xdotool search --sync --onlyvisible --name '^Roamdesk$' | head -1)
+cp "$HOME/.cache/io.roamdesk.app.v2/icons/roamdesk-tray.png" "$out/tray-icon.png"
+
+# Connected through the daemon stand-in (the panel may have connected by itself already),
+# then 打开工作台 from the tray: the workbench starts and opens signed in.
+if tray_enabled 连接; then tray_choose 连接; fi
+wait_until 60 tray_enabled 断开
+shot "$main" main-window.png
+tray_choose 打开工作台
+console=
+find_console() { console=$(xdotool search --onlyvisible --classname roamdesk | grep -vx "$main" | head -1); [ -n "$console" ]; }
+wait_until 90 find_console
+shot "$console" console-window.png
+tray_layout | grep -oP "'label': <'\K[^']+" > "$out/tray-menu.txt"
+import -window root "$out/screen.png"
+rm -f "$out/.probe.png"
+echo "demo: tray menu now: $(paste -sd'|' "$out/tray-menu.txt")"
+
+tray_choose 退出
+wait "$app" && echo "demo: the app ended with status 0 (tray 退出)"

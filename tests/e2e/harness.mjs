@@ -156,6 +156,13 @@ export async function startDaemon(home, args = []) {
   return { port, process: child, stop: () => endTree(child) };
 }
 
+// Stops a workbench the manager stand-in started for `home`.
+export async function stopWorkbench(home) {
+  const script = path.join(checkout, "tools", "manager", "app-tools", "roamdesk-ui-manager.js");
+  const child = spawn(node22, [script, "stop"], { env: { ...process.env, HOME: home }, stdio: "ignore" });
+  await once(child, "exit");
+}
+
 class WebDriver {
   constructor(port) {
     this.base = `http://127.0.0.1:${port}`;
@@ -312,8 +319,10 @@ export async function xdotool(app, args) {
 }
 
 // Presses keys (xdotool syntax, e.g. "ctrl+w") in the visible window titled `title`.
+// Retried: a window that has just been mapped may not take the focus yet.
 export function pressKeysIn(app, title, keys) {
-  return xdotool(app, ["search", "--sync", "--onlyvisible", "--name", `^${title}$`, "windowfocus", "--sync", "key", keys]);
+  const press = ["search", "--sync", "--onlyvisible", "--name", `^${title}$`, "windowfocus", "--sync", "key", keys];
+  return waitFor(() => xdotool(app, press).then(() => true), { what: `${keys} in ${title}`, timeout: 15000 });
 }
 
 // The tray menu as the app exports it over D-Bus (what a panel applet shows):

@@ -16,6 +16,7 @@ import {
   makeHome,
   node22,
   startDaemon,
+  stopWorkbench,
   startApp,
   trayMenu,
   trayStatus,
@@ -121,6 +122,7 @@ describe("tray", () => {
   after(async () => {
     await stopApp(app);
     await daemon.stop();
+    await stopWorkbench(home);
     fs.rmSync(home, { recursive: true, force: true });
   });
 
