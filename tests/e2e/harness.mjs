@@ -236,7 +236,8 @@ export const Keys = { control: "\uE009", shift: "\uE008" };
 //   env   extra environment for the app (e.g. RDK_DAEMON_PORT)
 //   args  extra arguments for the app
 //   home  an existing HOME to reuse (it is then not removed)
-export async function startApp({ env = {}, args = [], home } = {}) {
+//   binary  another program to drive (default: the app)
+export async function startApp({ env = {}, args = [], home, binary = appBinary } = {}) {
   const app = { children: [] };
   app.ownsHome = !home;
   app.home = home || makeHome();
@@ -263,7 +264,7 @@ export async function startApp({ env = {}, args = [], home } = {}) {
     app.children.push(driver);
     app.driver = new WebDriver(driverPort);
     await waitFor(() => app.driver.request("GET", "/status").then((s) => s.ready), { what: "WebKitWebDriver" });
-    await app.driver.start(appBinary, ["--automation", ...args]);
+    await app.driver.start(binary, ["--automation", ...args]);
     app.pid = childrenOf(driver.pid)[0];
   } catch (error) {
     await stopApp(app);
