@@ -201,6 +201,18 @@ describe("tray", () => {
   });
 });
 
+test("a launch at login keeps the main window hidden until the app is launched again", async () => {
+  const app = await startApp({ args: ["--autostart"], env: { RDK_DAEMON_PORT: String(await freePort()) } });
+  try {
+    await waitFor(() => app.driver.execute("return document.readyState === 'complete'"), { what: "the panel page" });
+    assert.equal(await visibility(app), "hidden");
+    assert.equal(await launchAgain(app), 0);
+    await waitFor(async () => (await visibility(app)) === "visible", { what: "the window to show" });
+  } finally {
+    await stopApp(app);
+  }
+});
+
 test("Ctrl+Q ends the app with status 0", async () => {
   const display = await startDisplay();
   const home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-home-"));

@@ -38,8 +38,8 @@ bool is_openable_url(const std::string& url) {
 
 void Bridge::handle(const std::string& text, std::function<void(std::string)> reply) {
   Json message = Json::parse(text, nullptr, false);
-  if (!message.is_object() || !message.contains("id")) return;  // not from our page script
-  const Json id = message["id"];
+  if (!message.is_object()) message = Json::object();
+  const Json id = message.value("id", Json());
   handle_kind(message, [id, reply = std::move(reply)](Result<Json> outcome) { reply(reply_text(id, outcome)); });
 }
 
