@@ -27,13 +27,36 @@ import {
 } from "./harness.mjs";
 import { startWorkbench } from "./workbench_server.mjs";
 
+// Makes the fake browser the handler of web and mail links in `home` (for xdg-open).
+function useFakeBrowser(home) {
+  const script = path.join(path.dirname(new URL(import.meta.url).pathname), "fake_browser.sh");
+  const applications = path.join(home, ".local", "share", "applications");
+  fs.mkdirSync(applications, { recursive: true });
+  fs.writeFileSync(
+    path.join(applications, "rdk-fake-browser.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${script} %u\n` +
+      "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;\n",
+  );
+  fs.mkdirSync(path.join(home, ".config"), { recursive: true });
+  const schemes = ["http", "https", "mailto", "tel"];
+  fs.writeFileSync(
+    path.join(home, ".config", "mimeapps.list"),
+    "[Default Applications]\n" + schemes.map((s) => `x-scheme-handler/${s}=rdk-fake-browser.desktop\n`).join(""),
+  );
+}
+
 const visibility = (app) => app.driver.execute("return document.visibilityState");
 
 describe("main window", () => {
   let app;
+  let opened;
   before(async () => {
+    const home = makeHome();
+    opened = path.join(home, "opened-urls");
+    useFakeBrowser(home);
     // A daemon port where nothing listens keeps the panel's polls short.
-    app = await startApp({ env: { RDK_DAEMON_PORT: String(await freePort()) } });
+    app = await startApp({ home, env: { RDK_DAEMON_PORT: String(await freePort()), RDK_E2E_OPENED: opened } });
+    app.ownsHome = true;
   });
   after(() => stopApp(app));
 
@@ -94,6 +117,39 @@ describe("main window", () => {
       "window.roamdesk.openUrl('file:///etc/passwd').then(() => arguments[0]('opened'), arguments[0])",
     );
     assert.match(refused, /file:\/\/\/etc\/passwd/);
+  });
+
+  test("hands new-window links to the system's browser and stays on the panel", async () => {
+    const clicks = await app.driver.execute(
+      `const link = (href, target) => {
+         const a = document.createElement("a");
+         a.href = href;
+         if (target) a.target = target;
+         a.textContent = "link";
+         document.body.appendChild(a);
+         return a;
+       };
+       const click = (a, init) => {
+         const event = new MouseEvent("click", Object.assign({ bubbles: true, cancelable: true, button: 0 }, init));
+         a.dispatchEvent(event);
+         return event.defaultPrevented;
+       };
+       return [
+         click(link("https://roamdesk.io/blank", "_blank"), {}),
+         click(link("mailto:help@roamdesk.io"), { ctrlKey: true }),
+         click(link("https://roamdesk.io/meta", "_blank"), { metaKey: true }),
+         click(link("ftp://roamdesk.io/", "_blank"), {}),
+       ];`,
+    );
+    assert.deepEqual(clicks, [true, true, false, false]);
+    await waitFor(() => fs.existsSync(opened) && fs.readFileSync(opened, "utf8").split("\n").length >= 3, {
+      what: "the browser to be asked",
+    });
+    assert.deepEqual(fs.readFileSync(opened, "utf8").trim().split("\n").sort(), [
+      "https://roamdesk.io/blank",
+      "mailto:help@roamdesk.io",
+    ]);
+    assert.equal(await app.driver.execute("return location.href"), "roamdesk://app/index.html");
   });
 
   test("Ctrl+W hides the window and a second launch brings it back", async () => {
