@@ -13,6 +13,14 @@ if (!roamdesk || !bare) {
 }
 const runs = Number(runsText);
 
+function command(pid) {
+  try {
+    return fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch {
+    return "";
+  }
+}
+
 // Proportional set size of the process and everything below it, in MiB.
 function treePss(pid) {
   let kib = 0;
@@ -39,6 +47,10 @@ async function measure(binary) {
       { what: "the first paint" },
     );
     await waitFor(() => app.driver.execute("return document.readyState === 'complete'"), { what: "the load" });
+    // Steady state: the panel's first polls start short-lived children (the manager on Node.js).
+    await waitFor(() => processTree(app.pid).every((p) => p === app.pid || command(p).startsWith("WebKit")), {
+      what: "only the app and its WebKit processes",
+    });
     const processes = processTree(app.pid).length;
     return { paintMs: painted - launched, pssMiB: treePss(app.pid), processes };
   } finally {
@@ -52,7 +64,8 @@ for (let i = 0; i < runs; i++) {
   results.roamdesk.push(await measure(roamdesk));
   results.bare.push(await measure(bare));
 }
-console.log(`shell_bench: ${runs} runs each, medians (launch includes WebKitWebDriver starting the program)`);
+console.log(`shell_bench: ${runs} runs each, medians (launch includes WebKitWebDriver starting the program;`);
+console.log("memory is the summed PSS of the program and its WebKit processes once the page has loaded)");
 console.log("                         roamdesk   bare WebKitGTK window");
 const row = (label, key, digits) =>
   console.log(
