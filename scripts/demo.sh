@@ -26,15 +26,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
+wait_until() {  # wait_until <seconds> <command...>
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || { echo "demo: gave up waiting for: $*" >&2; return 1; }
+    sleep 0.2
+  done
+}
 free_port() { node -e 's=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})'; }
 
 headless=false
 if [ -z "${DISPLAY:-}" ]; then
   headless=true
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp 2>/dev/null)
-  read -r number <&3
-  pids+=($(pgrep -n -x Xvfb))
-  export DISPLAY=":$number"
+  rm -f "$out/.display"
+  Xvfb -displayfd 6 -screen 0 1600x1000x24 -nolisten tcp 6>"$out/.display" 2>/dev/null &
+  pids+=($!)
+  wait_until 10 test -s "$out/.display"
+  export DISPLAY=":$(head -1 "$out/.display")"
+  rm -f "$out/.display"
 fi
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || $headless; then
   exec 4< <(dbus-daemon --session --nofork --nopidfile --print-address=1 --print-pid=1 2>/dev/null)
@@ -70,13 +79,6 @@ tray_choose() {
   id=$(tray_layout | grep -oP "\(\K\d+(?=, \{(?:'enabled': <true>, )?'label': <'$1'>)")
   gdbus call --session --dest io.roamdesk.app.v2 --object-path "$menu" \
     --method com.canonical.dbusmenu.Event -- "$id" clicked '<0>' 0 >/dev/null
-}
-wait_until() {  # wait_until <seconds> <command...>
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || { echo "demo: gave up waiting for: $*" >&2; return 1; }
-    sleep 0.2
-  done
 }
 tray_enabled() { tray_layout | grep -qF "{'label': <'$1'>"; }  # disabled items carry 'enabled': <false> first
 painted() {  # the window shows more than its background

@@ -1,10 +1,10 @@
 #include "gtk_shell.h"
 
-#include "lib/autostart.h"
 #include "gtk_bridge.h"
 #include "gtk_console_window.h"
 #include "gtk_tray.h"
 #include "gtk_web_context.h"
+#include "lib/autostart.h"
 #include "lib/shell/app_commands.h"
 #include "lib/shell/app_origin.h"
 #include "url_opener.h"
