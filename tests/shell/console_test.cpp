@@ -276,5 +276,16 @@ TEST(OpenConsoleFromTray, OpensTheWorkbenchThatAlreadyListensWhenTheStartFails) 
   EXPECT_THAT(shell.recorded(), ElementsAre());
 }
 
+TEST(OpenConsoleFromTray, BringsThePanelForwardWithTheStartErrorWhenNothingListens) {
+  test::TempHome home;
+  test::write_file(home.path() / ".roamdesk/v2/config.json",
+                   R"({"ui":{"port":)" + std::to_string(test::closed_port()) + "}}");
+  test::FakeShell& shell = lasting_shell();
+  BlockingPool pool;
+  open_console_from_tray(shell, pool, [] { return Result<Json>(Failure{"启动失败：组件下载失败"}); }, {3, 1ms});
+  EXPECT_THAT(shell.recorded(), ElementsAre("show_main_window", R"(emit tray-console-error "启动失败：组件下载失败")"));
+  EXPECT_THAT(shell.console_window.recorded(), ElementsAre());
+}
+
 }  // namespace
 }  // namespace rdk

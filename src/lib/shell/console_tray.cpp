@@ -23,13 +23,13 @@ TrayConsoleTarget tray_console_target(const Json& config) {
   return {port, base + "api/auth/auto?ticket=" + ui["autoLoginToken"].get<std::string>()};
 }
 
-void open_console_from_tray(AppShell& shell, BlockingPool& pool, const WorkbenchStart& start) {
+void open_console_from_tray(AppShell& shell, BlockingPool& pool, const WorkbenchStart& start, PortWait wait) {
   const Result<Json> started = run_blocking(pool, start);
   const TrayConsoleTarget target = tray_console_target(read_user_config());
   if (!started) {
     // Already running workbenches refuse a second start: accept one that answers.
-    const Result<Json> answered = run_blocking(pool, [port = target.port]() -> Result<Json> {
-      if (wait_for_port(port, 60, std::chrono::seconds(1))) return true;
+    const Result<Json> answered = run_blocking(pool, [port = target.port, wait]() -> Result<Json> {
+      if (wait_for_port(port, wait.attempts, wait.pause)) return true;
       return Failure{"workbench port closed"};
     });
     if (!answered) {

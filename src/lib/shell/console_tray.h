@@ -2,6 +2,7 @@
 // window at the auto-login URL from the user configuration.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,10 +24,17 @@ TrayConsoleTarget tray_console_target(const Json& config);
 
 using WorkbenchStart = std::function<Result<Json>()>;
 
-// Runs the manager's "start" (`start`), and when that fails waits up to a minute
-// for the port; if it never answers, the main window comes forward with
-// "tray-console-error". Failures of the show itself are not reported.
-void open_console_from_tray(AppShell& shell, BlockingPool& pool, const WorkbenchStart& start);
+// How long a failed start waits for the workbench port: a minute by default.
+struct PortWait {
+  int attempts = 60;
+  std::chrono::milliseconds pause = std::chrono::seconds(1);
+};
+
+// Runs the manager's "start" (`start`), and when that fails waits for the port;
+// if it never answers, the main window comes forward with "tray-console-error".
+// Failures of the show itself are not reported.
+void open_console_from_tray(AppShell& shell, BlockingPool& pool, const WorkbenchStart& start,
+                            PortWait wait = {});
 void open_console_from_tray(AppShell& shell, BlockingPool& pool);
 
 // Runs `open_console_from_tray` as a detached background task.
