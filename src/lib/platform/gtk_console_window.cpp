@@ -33,14 +33,7 @@ void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer window) {
 }  // namespace
 
 void GtkConsoleWindow::build(const std::string& url) {
-  window_ = GTK_WINDOW(gtk_application_window_new(app_));
-  gtk_window_set_title(window_, "Roamdesk 工作台");
-  gtk_window_set_default_size(window_, 1180, 800);
-  GdkGeometry minimum{};
-  minimum.min_width = 900;
-  minimum.min_height = 600;
-  gtk_window_set_geometry_hints(window_, nullptr, &minimum, GDK_HINT_MIN_SIZE);
-  hide_on_close(window_);
+  window_ = new_app_window(app_, "Roamdesk 工作台", 1180, 800, 900, 600);
 
   WebKitUserContentManager* content = console_content();
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",

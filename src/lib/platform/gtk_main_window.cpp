@@ -32,14 +32,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 MainWindow create_main_window(GtkApplication* app, WebKitWebContext* context, WebKitUserContentManager* content,
                               bool automation, std::function<void()> on_new_page) {
-  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app));
-  gtk_window_set_title(window, build::kProductName);
-  gtk_window_set_default_size(window, 480, 760);
-  GdkGeometry minimum{};
-  minimum.min_width = 420;
-  minimum.min_height = 620;
-  gtk_window_set_geometry_hints(window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
-  hide_on_close(window);
+  GtkWindow* window = new_app_window(app, build::kProductName, 480, 760, 420, 620);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content, "is-controlled-by-automation", automation, nullptr));
