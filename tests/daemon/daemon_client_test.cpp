@@ -31,7 +31,8 @@ void reply_with(httplib::Response& res, int status, const std::string& body, con
   res.set_content(body, type);
 }
 
-// A reply that holds its request until the test lets go (or the daemon stops).
+// A reply that holds its request until the test lets go. Stop the daemon before
+// the gate goes out of scope: a released handler still touches it on its way out.
 class Gate {
  public:
   void hold() {
@@ -300,6 +301,7 @@ TEST_F(Request, DeadlinePassingIsATransportFailureRepeatedOnce) {
   auto reply = daemon::request("POST", "/connect", std::nullopt, 1s);
   const auto took = std::chrono::steady_clock::now() - start;
   gate.open();
+  daemon().stop();  // the held handlers finish before the gate goes away
   ASSERT_FALSE(reply);
   EXPECT_THAT(reply.error(), StartsWith("无法连接 daemon："));
   EXPECT_THAT(reply.error(), HasSubstr("imed out"));
@@ -349,6 +351,7 @@ TEST_F(Request, SlowRequestDoesNotHoldUpOthers) {
   EXPECT_EQ(slow.wait_for(0s), std::future_status::timeout);
   gate.open();
   EXPECT_TRUE(slow.get());
+  daemon().stop();  // the held handler finishes before the gate goes away
 }
 
 TEST(FormatErr, GivesTheTextOfEachError) {
