@@ -2,7 +2,9 @@
 // private D-Bus session bus, a temporary HOME, and WebKitWebDriver talking to the
 // app's main window (the app answers automation sessions when started with
 // "--automation"). Every process started here is ended
-// by `stop()`; conditions are waited for, never slept on.
+// by `stopApp()`; conditions are waited for, never slept on, and every wait is
+// bounded so a stall fails with the step it stalled on. Set RDK_E2E_TRACE=1 to
+// see each step on stderr as it happens.
 import { spawn } from "node:child_process";
 import { once } from "node:events";
 import fs from "node:fs";
@@ -26,13 +28,31 @@ export async function freePort() {
   return port;
 }
 
-// Polls `probe` until it returns a truthy value, which is returned.
+const started = Date.now();
+
+// One line on stderr per step when tracing; the test runner passes it through.
+export function trace(text) {
+  if (process.env.RDK_E2E_TRACE) process.stderr.write(`[e2e +${((Date.now() - started) / 1000).toFixed(1)}s] ${text}\n`);
+}
+
+// Settles like `promise`, or rejects after `ms` naming `what`.
+export function within(promise, ms, what) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out after ${ms} ms: ${what}`)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+// Polls `probe` until it returns a truthy value, which is returned. A probe that
+// does not settle counts against the same deadline.
 export async function waitFor(probe, { timeout = 30000, interval = 100, what = "condition" } = {}) {
+  trace(`waiting for ${what}`);
   const deadline = Date.now() + timeout;
   let last;
   for (;;) {
     try {
-      last = await probe();
+      last = await within(Promise.resolve().then(probe), Math.max(deadline - Date.now(), 1), what);
       if (last) return last;
     } catch (error) {
       last = error;
@@ -42,16 +62,37 @@ export async function waitFor(probe, { timeout = 30000, interval = 100, what = "
   }
 }
 
-function readLine(stream) {
-  return new Promise((resolve, reject) => {
+function readLine(stream, what, timeout = 15000) {
+  const line = new Promise((resolve, reject) => {
     let text = "";
     stream.on("data", (chunk) => {
       text += chunk;
       const end = text.indexOf("\n");
       if (end >= 0) resolve(text.slice(0, end).trim());
     });
-    stream.on("end", () => reject(new Error("stream ended before a line")));
+    stream.on("end", () => reject(new Error(`${what} ended before its first line`)));
   });
+  return within(line, timeout, `the first line of ${what}`);
+}
+
+// Runs a short-lived tool to its end: its stdout, or an error with its stderr.
+// A tool still running after `timeout` is killed and reported.
+export async function runTool(command, args, { env = process.env, timeout = 20000 } = {}) {
+  const child = spawn(command, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+  let out = "";
+  let err = "";
+  child.stdout.on("data", (chunk) => (out += chunk));
+  child.stderr.on("data", (chunk) => (err += chunk));
+  const what = `${command} ${args.join(" ")}`;
+  try {
+    const [code] = await within(once(child, "exit"), timeout, what).catch((error) => {
+      throw new Error(`${error.message} (stderr: ${err.trim() || "nothing"})`);
+    });
+    if (code !== 0) throw new Error(`${what} failed with ${code}: ${err.trim()}`);
+    return out;
+  } finally {
+    await endTree(child);
+  }
 }
 
 function childrenOf(pid) {
@@ -100,6 +141,7 @@ export async function endTree(child) {
       process.kill(pid, "SIGTERM");
     } catch {}
   }
+  trace(`ending ${child.spawnfile} ${child.pid} (${pids.length} processes)`);
   const gone = await Promise.race([
     ended(child).then(() => true),
     new Promise((resolve) => setTimeout(() => resolve(false), 3000)),
@@ -118,8 +160,14 @@ export async function startDisplay() {
   const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
-  const number = await readLine(xvfb.stdio[3]);
-  return { display: `:${number}`, process: xvfb };
+  try {
+    const number = await readLine(xvfb.stdio[3], "Xvfb");
+    trace(`display :${number}`);
+    return { display: `:${number}`, process: xvfb };
+  } catch (error) {
+    await endTree(xvfb);
+    throw error;
+  }
 }
 
 export async function startBus(env) {
@@ -127,8 +175,14 @@ export async function startBus(env) {
     env,
     stdio: ["ignore", "pipe", "ignore"],
   });
-  const address = await readLine(bus.stdout);
-  return { address, process: bus };
+  try {
+    const address = await readLine(bus.stdout, "dbus-daemon");
+    trace(`session bus ${address}`);
+    return { address, process: bus };
+  } catch (error) {
+    await endTree(bus);
+    throw error;
+  }
 }
 
 // A temporary HOME for one app run.
@@ -147,7 +201,7 @@ export async function startDaemon(home, args = []) {
     env: { ...process.env, HOME: home },
     stdio: ["ignore", "pipe", "ignore"],
   });
-  const line = await readLine(child.stdout);
+  const line = await readLine(child.stdout, "the daemon stand-in").catch((error) => error.message);
   const port = Number(line.match(/:(\d+)$/)?.[1]);
   if (!port) {
     await endTree(child);
@@ -159,8 +213,7 @@ export async function startDaemon(home, args = []) {
 // Stops a workbench the manager stand-in started for `home`.
 export async function stopWorkbench(home) {
   const script = path.join(checkout, "tools", "manager", "app-tools", "roamdesk-ui-manager.js");
-  const child = spawn(node22, [script, "stop"], { env: { ...process.env, HOME: home }, stdio: "ignore" });
-  await once(child, "exit");
+  await runTool(node22, [script, "stop"], { env: { ...process.env, HOME: home } });
 }
 
 class WebDriver {
@@ -168,11 +221,16 @@ class WebDriver {
     this.base = `http://127.0.0.1:${port}`;
   }
 
-  async request(method, route, body) {
+  // Bounded beyond the driver's own limits (30 s for a script), so a driver or
+  // browser that stops answering fails the step instead of stalling the run.
+  async request(method, route, body, timeout = 45000) {
     const response = await fetch(this.base + route, {
       method,
       headers: { "content-type": "application/json" },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(timeout),
+    }).catch((error) => {
+      throw new Error(`${method} ${route}: ${error.name === "TimeoutError" ? `no answer within ${timeout} ms` : error.message}`);
     });
     const reply = await response.json();
     if (!response.ok) throw new Error(`${method} ${route}: ${reply.value?.error}: ${reply.value?.message}`);
@@ -225,7 +283,7 @@ class WebDriver {
   }
 
   async end() {
-    if (this.sessionId) await this.request("DELETE", this.session("")).catch(() => {});
+    if (this.sessionId) await this.request("DELETE", this.session(""), undefined, 10000).catch((error) => trace(error.message));
     this.sessionId = undefined;
   }
 }
@@ -264,8 +322,12 @@ export async function startApp({ env = {}, args = [], home, binary = appBinary }
     app.children.push(driver);
     app.driver = new WebDriver(driverPort);
     await waitFor(() => app.driver.request("GET", "/status").then((s) => s.ready), { what: "WebKitWebDriver" });
+    // A driver that lost its port to another suite's has ended: the answer was not ours.
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended (${driver.exitCode}): port ${driverPort} taken`);
+    trace(`starting a session of ${binary} ${args.join(" ")}`);
     await app.driver.start(binary, ["--automation", ...args]);
     app.pid = childrenOf(driver.pid)[0];
+    trace(`app ${app.pid} in session ${app.driver.sessionId}`);
   } catch (error) {
     await stopApp(app);
     throw error;
@@ -276,6 +338,7 @@ export async function startApp({ env = {}, args = [], home, binary = appBinary }
 // Ends the session, the app, the driver, the bus and the display; removes HOME
 // when it was made here (unless `keepHome`).
 export async function stopApp(app, { keepHome = false } = {}) {
+  trace(`stopping app ${app.pid}`);
   if (app.driver) await app.driver.end();
   for (const child of [...app.children].reverse()) await endTree(child);
   app.children = [];
@@ -294,16 +357,24 @@ export function invoke(app, command, args) {
 
 // Runs the app binary in the app's environment, without automation; `whileRunning`
 // gets the child and may act on it. Resolves with the exit code.
+// A failure names how the app fared and what it said on stderr.
 export async function launchAgain(app, args = [], whileRunning = async () => {}) {
-  const child = spawn(appBinary, args, { env: app.env, stdio: "ignore" });
+  const child = spawn(appBinary, args, { env: app.env, stdio: ["ignore", "ignore", "pipe"] });
+  let said = "";
+  child.stderr.on("data", (chunk) => (said += chunk));
   const exited = once(child, "exit");
+  const launchedAt = Date.now();
+  let lived;
+  child.on("exit", () => (lived = Date.now() - launchedAt));
+  trace(`launched ${appBinary} ${args.join(" ")} as ${child.pid}`);
   try {
     await whileRunning(child);
-    const [code] = await Promise.race([
-      exited,
-      new Promise((_, reject) => setTimeout(() => reject(new Error("the app did not end")), 20000)),
-    ]);
+    const [code] = await within(exited, 20000, "the app to end");
     return code;
+  } catch (error) {
+    const fate = lived === undefined ? "still running" : `ended (${child.exitCode ?? child.signalCode}) after ${lived} ms`;
+    error.message += ` [app ${child.pid}: ${fate}; stderr: ${said.trim() || "(nothing)"}]`;
+    throw error;
   } finally {
     await endTree(child);
   }
@@ -311,19 +382,28 @@ export async function launchAgain(app, args = [], whileRunning = async () => {})
 
 // Runs xdotool against the app's display (X events through XTEST, as a user's keys).
 export async function xdotool(app, args) {
-  const child = spawn("xdotool", args, { env: app.env, stdio: ["ignore", "pipe", "ignore"] });
-  let out = "";
-  child.stdout.on("data", (chunk) => (out += chunk));
-  const [code] = await once(child, "exit");
-  if (code !== 0) throw new Error(`xdotool ${args.join(" ")} failed with ${code}`);
-  return out.trim();
+  return (await runTool("xdotool", args, { env: app.env, timeout: 5000 })).trim();
 }
 
-// Presses keys (xdotool syntax, e.g. "ctrl+w") in the visible window titled `title`.
-// Retried: a window that has just been mapped may not take the focus yet.
-export function pressKeysIn(app, title, keys) {
-  const press = ["search", "--sync", "--onlyvisible", "--name", `^${title}$`, "windowfocus", "--sync", "key", keys];
-  return waitFor(() => xdotool(app, press).then(() => true), { what: `${keys} in ${title}`, timeout: 15000 });
+// Presses keys (xdotool syntax, e.g. "ctrl+w") in the visible window titled `title`:
+// waits for the window, focuses it until it has the focus, then types once through
+// XTEST. Never a chained "search --sync ... windowfocus --sync key": its keys go to
+// the window by XSendEvent, so keys that end the app fail the release (BadWindow),
+// and a retry then waits without limit for a window that is gone.
+export async function pressKeysIn(app, title, keys) {
+  const window = await waitFor(
+    async () => (await xdotool(app, ["search", "--onlyvisible", "--name", `^${title}$`])).split("\n")[0],
+    { what: `a visible window titled ${title}`, timeout: 15000 },
+  );
+  await waitFor(
+    async () => {
+      await xdotool(app, ["windowfocus", window]);
+      return (await xdotool(app, ["getwindowfocus"])) === window;
+    },
+    { what: `the focus in ${title}`, timeout: 15000 },
+  );
+  trace(`pressing ${keys} in ${title} (${window})`);
+  await xdotool(app, ["key", keys]);
 }
 
 // The tray menu as the app exports it over D-Bus (what a panel applet shows):
@@ -331,16 +411,8 @@ export function pressKeysIn(app, title, keys) {
 const menuPath = "/org/ayatana/NotificationItem/main_tray/Menu";
 
 function gdbus(app, method, path, args) {
-  const child = spawn("gdbus", ["call", "--session", "--dest", "io.roamdesk.app.v2", "--object-path", path,
-                               "--method", method, "--", ...args], { env: app.env, stdio: ["ignore", "pipe", "pipe"] });
-  let out = "";
-  let err = "";
-  child.stdout.on("data", (chunk) => (out += chunk));
-  child.stderr.on("data", (chunk) => (err += chunk));
-  return once(child, "exit").then(([code]) => {
-    if (code !== 0) throw new Error(`gdbus ${method}: ${err.trim()}`);
-    return out;
-  });
+  const call = ["call", "--session", "--timeout", "10", "--dest", "io.roamdesk.app.v2", "--object-path", path];
+  return runTool("gdbus", [...call, "--method", method, "--", ...args], { env: app.env });
 }
 
 export async function trayMenu(app) {

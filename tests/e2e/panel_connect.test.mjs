@@ -1,32 +1,15 @@
 // The panel in the real app against the daemon and manager stand-ins: it polls the daemon, shows
 // its state, disconnects and connects with its button, and mirrors each state into the tray menu.
-import { spawn } from "node:child_process";
-import { once } from "node:events";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { artifactsDir, checkout, endTree, freePort, startApp, stopApp, trayMenu, waitFor } from "./harness.mjs";
+import { artifactsDir, checkout, startApp, startDaemon, stopApp, trayMenu, waitFor } from "./harness.mjs";
 
 let home;
 let daemon;
 let app;
-
-async function startDaemon(port) {
-  const child = spawn(
-    process.execPath,
-    [
-      path.join(checkout, "tools/daemon/roamdesk-daemon.js"),
-      ...["--port", String(port), "--token-file", path.join(home, ".roamdesk/v2/api-token")],
-      ...["--phone", "relay", "--rtt", "48", "--attach-after", "300"],
-    ],
-    { stdio: ["ignore", "pipe", "inherit"] },
-  );
-  const [line] = await once(child.stdout, "data");
-  assert.match(String(line), /listening on 127\.0\.0\.1:/);
-  return child;
-}
 
 const panelText = (id) => app.driver.execute("return document.getElementById(arguments[0]).textContent", [id]);
 const lamp = () => app.driver.execute("return document.getElementById('lamp').dataset.state");
@@ -50,12 +33,11 @@ async function trayShows(statusText, connectEnabled) {
 
 before(async () => {
   home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-panel-e2e-"));
-  const port = await freePort();
-  daemon = await startDaemon(port);
+  daemon = await startDaemon(home, ["--phone", "relay", "--rtt", "48", "--attach-after", "300"]);
   app = await startApp({
     home,
     env: {
-      RDK_DAEMON_PORT: String(port),
+      RDK_DAEMON_PORT: String(daemon.port),
       ROAMDESK_NODE: path.join(checkout, "tools/manager/node_modules/.bin/node"),
       RDK_UI_PORT: "0",
     },
@@ -64,7 +46,7 @@ before(async () => {
 
 after(async () => {
   if (app) await stopApp(app);
-  await endTree(daemon);
+  if (daemon) await daemon.stop();
   if (home) fs.rmSync(home, { recursive: true, force: true });
 });
 

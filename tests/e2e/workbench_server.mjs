@@ -36,6 +36,10 @@ export async function startWorkbench() {
     port,
     url: (route) => `http://127.0.0.1:${port}${route}`,
     hits: (route) => hits.get(route) || 0,
-    stop: () => new Promise((resolve) => server.close(resolve)),
+    stop: () => {
+      // Kept-alive connections of a browser would hold close() open.
+      server.closeAllConnections();
+      return new Promise((resolve) => server.close(resolve));
+    },
   };
 }
