@@ -49,15 +49,17 @@ export function within(promise, ms, what) {
 export async function waitFor(probe, { timeout = 30000, interval = 100, what = "condition" } = {}) {
   trace(`waiting for ${what}`);
   const deadline = Date.now() + timeout;
-  let last;
+  const cut = Symbol("cut");
+  let last = "a probe that did not settle";
   for (;;) {
-    try {
-      last = await within(Promise.resolve().then(probe), Math.max(deadline - Date.now(), 1), what);
-      if (last) return last;
-    } catch (error) {
-      last = error;
-    }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (last: ${last})`);
+    let timer;
+    const expired = new Promise((resolve) => (timer = setTimeout(resolve, Math.max(deadline - Date.now(), 0), cut)));
+    const outcome = await Promise.race([Promise.resolve().then(probe), expired])
+      .catch((error) => error)
+      .finally(() => clearTimeout(timer));
+    if (outcome && outcome !== cut && !(outcome instanceof Error)) return outcome;
+    if (outcome !== cut) last = outcome;
+    if (Date.now() > deadline || outcome === cut) throw new Error(`timed out waiting for ${what} (last: ${last})`);
     await new Promise((resolve) => setTimeout(resolve, interval));
   }
 }

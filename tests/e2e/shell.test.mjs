@@ -236,7 +236,14 @@ describe("tray", () => {
     // Put back the panel's state that our update_tray above replaced.
     const offline = { state: "offline", statusText: "未连接", connected: false, daemonOk: true };
     assert.deepEqual(await invoke(app, "update_tray", offline), { ok: true, value: null });
-    await waitFor(async () => (await menu())[2] === "连接", { what: "连接 to be enabled" });
+    await waitFor(
+      async () => {
+        const items = await menu();
+        if (items[2] !== "连接") throw new Error(`the menu shows ${items.join(" | ")}`);
+        return true;
+      },
+      { what: "连接 to be enabled" },
+    );
     await chooseTrayItem(app, "连接");
     await waitFor(async () => (await visibility(app)) === "visible", { what: "the panel to come forward" });
     await waitFor(() => app.driver.execute("return window.trayActions.join() === 'connect'"), { what: "the tray action" });
