@@ -188,8 +188,9 @@ describe("tray", () => {
     const items = await menu();
     assert.deepEqual(items.slice(4), ["打开工作台", "---", "打开主面板", "退出"]);
     assert.match(items[0], /^状态：.* \(off\)$/);
-    // The daemon answers and nothing is connected: 连接 on, 断开 off.
-    await waitFor(async () => (await menu()).slice(2, 4).join() === "连接,断开 (off)", { what: "the panel's push" });
+    // The stand-in reports a network with its data plane off, so the panel connects by itself
+    // at start-up: 连接 off, 断开 on once it has (before that the menu shows the opposite).
+    await waitFor(async () => (await menu()).slice(2, 4).join() === "连接 (off),断开", { what: "the panel's push" });
     assert.equal(await trayStatus(app), "Active");
   });
 
@@ -231,11 +232,9 @@ describe("tray", () => {
       `window.trayActions = [];
        window.roamdesk.listen("tray-action", (p) => window.trayActions.push(p)).then(() => arguments[0]());`,
     );
-    await pressKeysIn(app, "Roamdesk", "ctrl+w");
-    await waitFor(async () => (await visibility(app)) === "hidden", { what: "the window to hide" });
-    // Put back the panel's state that our update_tray above replaced.
-    const offline = { state: "offline", statusText: "未连接", connected: false, daemonOk: true };
-    assert.deepEqual(await invoke(app, "update_tray", offline), { ok: true, value: null });
+    // Turn the data plane off underneath the panel: its next poll pushes that state, and it
+    // stays (a single update_tray of ours would last only until the panel's next push).
+    assert.equal((await invoke(app, "daemon_disconnect")).ok, true);
     await waitFor(
       async () => {
         const items = await menu();
@@ -244,6 +243,8 @@ describe("tray", () => {
       },
       { what: "连接 to be enabled" },
     );
+    await pressKeysIn(app, "Roamdesk", "ctrl+w");
+    await waitFor(async () => (await visibility(app)) === "hidden", { what: "the window to hide" });
     await chooseTrayItem(app, "连接");
     await waitFor(async () => (await visibility(app)) === "visible", { what: "the panel to come forward" });
     await waitFor(() => app.driver.execute("return window.trayActions.join() === 'connect'"), { what: "the tray action" });
