@@ -16,4 +16,4 @@ set(RDK_ACCOUNT_CLAIM_URL "https://roamdesk.io/account" CACHE STRING "Page where
 set(RDK_BACKEND_ORIGIN_PATTERN "*.supabase.co" CACHE STRING
     "Host pattern of the backend's project subdomains, admitted by the panel's connect-src")
 
-configure_file(${CMAKE_SOURCE_DIR}/src/lib/build_settings.h.in ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/src/core/build_settings.h.in ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

@@ -1,9 +1,9 @@
-#include "daemon_client.h"
+#include "daemon/daemon_client.h"
 
 #include <mutex>
 
-#include "discovery_inputs.h"
-#include "http_exchange.h"
+#include "daemon/discovery_inputs.h"
+#include "daemon/http_exchange.h"
 
 namespace rdk::daemon {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <variant>
 
-#include "lib/json.h"
-#include "lib/result.h"
+#include "core/json.h"
+#include "core/result.h"
 
 namespace rdk::daemon {
 

@@ -1,7 +1,7 @@
-#include "daemon_commands.h"
+#include "daemon/daemon_commands.h"
 
-#include "daemon_client.h"
-#include "install_daemon.h"
+#include "daemon/daemon_client.h"
+#include "daemon/install_daemon.h"
 
 namespace rdk {
 

@@ -2,7 +2,7 @@
 // hands the reply back unchanged) and `install_daemon`.
 #pragma once
 
-#include "lib/command_surface.h"
+#include "core/command_surface.h"
 
 namespace rdk {
 

@@ -1,13 +1,13 @@
-#include "discovery_inputs.h"
+#include "daemon/discovery_inputs.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "lib/platform/daemon_token_file.h"
-#include "lib/platform/platform.h"
-#include "lib/utf8_text.h"
+#include "core/utf8_text.h"
+#include "platform/daemon_token_file.h"
+#include "platform/platform.h"
 
 namespace rdk::daemon {
 

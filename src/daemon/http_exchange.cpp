@@ -1,4 +1,4 @@
-#include "http_exchange.h"
+#include "daemon/http_exchange.h"
 
 #include <curl/curl.h>
 

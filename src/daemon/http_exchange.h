@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/result.h"
+#include "core/result.h"
 
 namespace rdk::daemon {
 

@@ -1,10 +1,10 @@
-#include "install_daemon.h"
+#include "daemon/install_daemon.h"
 
 #include <system_error>
 
-#include "lib/platform/admin_runner.h"
-#include "lib/platform/platform.h"
-#include "lib/utf8_text.h"
+#include "core/utf8_text.h"
+#include "platform/admin_runner.h"
+#include "platform/platform.h"
 
 namespace rdk {
 

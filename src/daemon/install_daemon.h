@@ -4,8 +4,8 @@
 // stay open as long as the user likes.
 #pragma once
 
-#include "lib/json.h"
-#include "lib/result.h"
+#include "core/json.h"
+#include "core/result.h"
 
 namespace rdk {
 

@@ -1,6 +1,6 @@
-#include "manager_commands.h"
+#include "manager/manager_commands.h"
 
-#include "manager_runner.h"
+#include "manager/manager_runner.h"
 
 namespace rdk {
 

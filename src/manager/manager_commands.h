@@ -2,7 +2,7 @@
 // fixed sub-command and hand its reply or error text to the panel unchanged.
 #pragma once
 
-#include "lib/command_surface.h"
+#include "core/command_surface.h"
 
 namespace rdk {
 

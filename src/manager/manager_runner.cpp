@@ -1,12 +1,12 @@
-#include "manager_runner.h"
+#include "manager/manager_runner.h"
 
 #include <cstdlib>
 
 #include "build_settings.h"
-#include "lib/platform/platform.h"
-#include "lib/platform/process.h"
-#include "node_discovery.h"
-#include "lib/utf8_text.h"
+#include "core/utf8_text.h"
+#include "manager/node_discovery.h"
+#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace rdk::manager {
 

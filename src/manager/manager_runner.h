@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/json.h"
-#include "lib/result.h"
+#include "core/json.h"
+#include "core/result.h"
 
 namespace rdk::manager {
 

@@ -1,4 +1,4 @@
-#include "node_discovery.h"
+#include "manager/node_discovery.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,9 +6,9 @@
 #include <tuple>
 
 #include "build_settings.h"
-#include "lib/platform/platform.h"
-#include "lib/platform/process.h"
-#include "lib/utf8_text.h"
+#include "core/utf8_text.h"
+#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace rdk::manager {
 

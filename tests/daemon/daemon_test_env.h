@@ -13,7 +13,7 @@
 
 #include "daemon/daemon_client.h"
 #include "daemon/discovery_inputs.h"
-#include "lib/platform/daemon_token_file.h"
+#include "platform/daemon_token_file.h"
 #include "support/temp_home.h"
 
 namespace rdk::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/utf8_text.h"
+#include "core/utf8_text.h"
 #include "daemon_test_env.h"
 
 namespace rdk::test {

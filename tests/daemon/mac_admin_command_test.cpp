@@ -1,8 +1,8 @@
-#include "lib/platform/mac_admin_command.h"
+#include "platform/macos/mac_admin_command.h"
 
 #include <gtest/gtest.h>
 
-#include "lib/platform/process.h"
+#include "platform/process.h"
 #include "support/temp_home.h"
 
 namespace rdk::test {

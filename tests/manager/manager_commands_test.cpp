@@ -2,7 +2,7 @@
 
 #include <future>
 
-#include "lib/command_surface.h"
+#include "core/command_surface.h"
 #include "manager/manager_commands.h"
 #include "manager_test_support.h"
 #include "support/thread_ui_executor.h"

@@ -3,13 +3,13 @@
 
 #include <future>
 
-#include "fake_shell.h"
-#include "lib/shell/app_origin.h"
-#include "lib/shell/bridge.h"
-#include "lib/shell/launch_mode.h"
-#include "lib/shell/panel_assets.h"
-#include "lib/settings_commands.h"
-#include "lib/shell/tray_menu_handler.h"
+#include "app/tray_menu_handler.h"
+#include "settings/settings_commands.h"
+#include "shell/app_origin.h"
+#include "shell/bridge.h"
+#include "shell/launch_mode.h"
+#include "shell/panel_assets.h"
+#include "support/fake_shell.h"
 #include "support/temp_home.h"
 #include "support/thread_ui_executor.h"
 

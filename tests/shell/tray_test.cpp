@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "lib/shell/tray_items.h"
-#include "lib/shell/tray_model.h"
+#include "shell/tray_items.h"
+#include "shell/tray_model.h"
 
 namespace rdk {
 namespace {

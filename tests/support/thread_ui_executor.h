@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "lib/ui_executor.h"
+#include "core/ui_executor.h"
 
 namespace rdk::test {
 

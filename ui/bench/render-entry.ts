@@ -1,5 +1,5 @@
-import { createPanel } from "../src/panel";
-import { renderAll } from "../src/render";
+import { createPanel } from "../src/app/panel";
+import { renderAll } from "../src/app/render";
 
 // Times renderAll on the real page markup and stylesheet, with a view-model that fills every row.
 

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { connectFlow, disconnectFlow } from "../../src/connect-flow";
-import { refreshDaemonStatus, refreshWorkbench } from "../../src/refresh";
-import { startPanel } from "../../src/startup";
-import { wireHome } from "../../src/home";
-import { subscribeTrayEvents } from "../../src/tray-events";
+import { connectFlow, disconnectFlow } from "../../src/home/connect-flow";
+import { refreshDaemonStatus, refreshWorkbench } from "../../src/app/refresh";
+import { startPanel } from "../../src/app/startup";
+import { wireHome } from "../../src/home/home";
+import { subscribeTrayEvents } from "../../src/app/tray-events";
 import { connectedDaemon, deferred, fails, settle, setUpPanel, useFakeClock, type Harness } from "./fake-roamdesk";
 
 const runningDaemon = { ...connectedDaemon, transport: { running: true, peerState: "idle" } };

@@ -1,6 +1,6 @@
 import { vi } from "vitest";
-import type { RoamdeskApi } from "../../src/bridge";
-import { createPanel, type Panel } from "../../src/panel";
+import type { RoamdeskApi } from "../../src/app/bridge";
+import { createPanel, type Panel } from "../../src/app/panel";
 import markup from "../../index.html?raw";
 
 // A scripted stand-in for the shell's page API, for tests of the flows under happy-dom.

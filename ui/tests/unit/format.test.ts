@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { localConsoleUrl } from "../../src/connection-info";
-import { formatBytes, formatUptime } from "../../src/format";
-import { compareVersions } from "../../src/versions";
+import { localConsoleUrl } from "../../src/model/connection-info";
+import { formatBytes, formatUptime } from "../../src/model/format";
+import { compareVersions } from "../../src/model/versions";
 
 describe("formatBytes", () => {
   it.each([

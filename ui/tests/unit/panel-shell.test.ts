@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { wireHome } from "../../src/home";
-import { refreshDaemonStatus, refreshWorkbench } from "../../src/refresh";
-import { selectTab, wireTabs } from "../../src/tabs";
+import { wireHome } from "../../src/home/home";
+import { refreshDaemonStatus, refreshWorkbench } from "../../src/app/refresh";
+import { selectTab, wireTabs } from "../../src/app/tabs";
 import { connectedDaemon, deferred, fails, settle, setUpPanel } from "./fake-roamdesk";
 import { useFakeClock } from "./fake-roamdesk";
 

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { daemonFacts } from "../../src/daemon-facts";
-import { fdaStateFrom, fdaStateLine, manualProbeToast, shouldRemindFda } from "../../src/fda";
-import type { DaemonStatus } from "../../src/records";
-import { needsRebind } from "../../src/rebind";
+import { daemonFacts } from "../../src/model/daemon-facts";
+import { fdaStateFrom, fdaStateLine, manualProbeToast, shouldRemindFda } from "../../src/model/fda";
+import type { DaemonStatus } from "../../src/model/records";
+import { needsRebind } from "../../src/model/rebind";
 
 describe("needsRebind", () => {
   it.each<[string, string | null, boolean | undefined, string | null, string | null, boolean]>([

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { probeFda, wirePermissionGate } from "../../src/permission-gate";
-import { startPanel } from "../../src/startup";
-import { selectTab } from "../../src/tabs";
-import { loadAppSettings, wireSettingsPage } from "../../src/settings-page";
+import { probeFda, wirePermissionGate } from "../../src/settings/permission-gate";
+import { startPanel } from "../../src/app/startup";
+import { selectTab } from "../../src/app/tabs";
+import { loadAppSettings, wireSettingsPage } from "../../src/settings/settings-page";
 import { deferred, fails, settle, setUpPanel, useFakeClock } from "./fake-roamdesk";
 
 const REMINDER = "尚未授权「完全磁盘访问」：手机上的文件与 Git 会不可用 → 主页可一键打开授权设置";

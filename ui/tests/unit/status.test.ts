@@ -5,10 +5,10 @@ import {
   passwordView,
   trafficText,
   workbenchStateText,
-} from "../../src/connection-info";
-import type { DaemonStatus, WorkbenchStatus } from "../../src/records";
-import { initialState, type ViewModel } from "../../src/state";
-import { computeStatus, freshComponentProgress, statusSubLine, type StatusInputs } from "../../src/status";
+} from "../../src/model/connection-info";
+import type { DaemonStatus, WorkbenchStatus } from "../../src/model/records";
+import { initialState, type ViewModel } from "../../src/app/state";
+import { computeStatus, freshComponentProgress, statusSubLine, type StatusInputs } from "../../src/model/status";
 
 const NOW = 1_800_000_000_000;
 const MB = 1_048_576;

@@ -1,0 +1,30 @@
+#include "app/app_commands.h"
+
+#include "console/console_window.h"
+#include "daemon/daemon_commands.h"
+#include "fda/fda.h"
+#include "manager/manager_commands.h"
+
+namespace rdk {
+
+namespace {
+
+Result<Json> as_reply(Status status) {
+  if (!status) return Failure{status.error()};
+  return nullptr;
+}
+
+}  // namespace
+
+void plug_app_commands(CommandSurface& surface, AppShell& shell, SharedTrayItems& tray,
+                       TrayVisibilityChange change_tray) {
+  plug_daemon_commands(surface);
+  plug_manager_commands(surface);
+  plug_fda_commands(surface);
+  plug_settings_commands(surface, std::move(change_tray));
+  surface.plug("update_tray", [&tray](const Json& args) { return as_reply(update_tray(tray, args)); });
+  surface.plug("console_open",
+               [&shell](const Json& args) { return as_reply(console_open(shell, args["url"].get<std::string>())); });
+}
+
+}  // namespace rdk

@@ -1,0 +1,52 @@
+#include "app/console_tray.h"
+
+#include <thread>
+
+#include "console/console_window.h"
+#include "console/port_probe.h"
+#include "manager/manager_runner.h"
+#include "settings/settings.h"
+
+namespace rdk {
+
+TrayConsoleTarget tray_console_target(const Json& config) {
+  const Json ui = config.is_object() ? config.value("ui", Json()) : Json();
+  uint16_t port = 3001;
+  if (ui.is_object() && ui.contains("port") && ui["port"].is_number_integer() && ui["port"].get<int64_t>() >= 0 &&
+      ui["port"].get<int64_t>() <= 65535) {
+    port = static_cast<uint16_t>(ui["port"].get<int64_t>());
+  }
+  const std::string base = "http://localhost:" + std::to_string(port) + "/";
+  const bool has_token = ui.is_object() && ui.contains("autoLoginToken") && ui["autoLoginToken"].is_string() &&
+                         !ui["autoLoginToken"].get<std::string>().empty();
+  if (!has_token) return {port, base};
+  return {port, base + "api/auth/auto?ticket=" + ui["autoLoginToken"].get<std::string>()};
+}
+
+void open_console_from_tray(AppShell& shell, BlockingPool& pool, const WorkbenchStart& start, PortWait wait) {
+  const Result<Json> started = run_blocking(pool, start);
+  const TrayConsoleTarget target = tray_console_target(read_user_config());
+  if (!started) {
+    // Already running workbenches refuse a second start: accept one that answers.
+    const Result<Json> answered = run_blocking(pool, [port = target.port, wait]() -> Result<Json> {
+      if (wait_for_port(port, wait.attempts, wait.pause)) return true;
+      return Failure{"workbench port closed"};
+    });
+    if (!answered) {
+      shell.show_main_window();
+      if (shell.main_window_exists()) (void)shell.emit("tray-console-error", started.error());
+      return;
+    }
+  }
+  (void)show_console_window(shell, target.url);
+}
+
+void open_console_from_tray(AppShell& shell, BlockingPool& pool) {
+  open_console_from_tray(shell, pool, [] { return manager::run_manager({"start"}); });
+}
+
+void start_open_console_from_tray(AppShell& shell, BlockingPool& pool) {
+  std::thread([&shell, &pool] { open_console_from_tray(shell, pool); }).detach();
+}
+
+}  // namespace rdk

@@ -1,0 +1,43 @@
+// Opening the workbench from the tray: start it, then show it in the console
+// window at the auto-login URL from the user configuration.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/blocking_pool.h"
+#include "core/json.h"
+#include "platform/app_shell.h"
+
+namespace rdk {
+
+struct TrayConsoleTarget {
+  uint16_t port;
+  std::string url;
+};
+
+// From the configuration's "ui": its "port" (else 3001) and, when "autoLoginToken"
+// is a non-empty string, the auto-login URL with the token as is.
+TrayConsoleTarget tray_console_target(const Json& config);
+
+using WorkbenchStart = std::function<Result<Json>()>;
+
+// How long a failed start waits for the workbench port: a minute by default.
+struct PortWait {
+  int attempts = 60;
+  std::chrono::milliseconds pause = std::chrono::seconds(1);
+};
+
+// Runs the manager's "start" (`start`), and when that fails waits for the port;
+// if it never answers, the main window comes forward with "tray-console-error".
+// Failures of the show itself are not reported.
+void open_console_from_tray(AppShell& shell, BlockingPool& pool, const WorkbenchStart& start,
+                            PortWait wait = {});
+void open_console_from_tray(AppShell& shell, BlockingPool& pool);
+
+// Runs `open_console_from_tray` as a detached background task.
+void start_open_console_from_tray(AppShell& shell, BlockingPool& pool);
+
+}  // namespace rdk

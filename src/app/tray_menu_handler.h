@@ -1,0 +1,13 @@
+// What the tray's menu items do. Runs on the UI thread and never waits.
+#pragma once
+
+#include <string_view>
+
+#include "core/blocking_pool.h"
+#include "platform/app_shell.h"
+
+namespace rdk {
+
+void on_tray_menu_choice(std::string_view id, AppShell& shell, BlockingPool& pool);
+
+}  // namespace rdk

@@ -1,0 +1,34 @@
+#include "console/port_probe.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace rdk {
+
+bool port_answers(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return connected;
+}
+
+bool wait_for_port(uint16_t port, int attempts, std::chrono::milliseconds pause) {
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    if (port_answers(port)) return true;
+    if (attempt < attempts) std::this_thread::sleep_for(pause);
+  }
+  return false;
+}
+
+void wait_console_tcp(uint16_t port) { wait_for_port(port, 31, std::chrono::seconds(1)); }
+
+}  // namespace rdk

@@ -1,0 +1,103 @@
+#include "core/blocking_pool.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace rdk {
+
+namespace {
+
+struct Task {
+  uint64_t number;
+  BlockingWork work;
+  BlockingDone done;
+};
+
+Result<Json> run_guarded(const Task& task) {
+  const std::string name = "task " + std::to_string(task.number);
+  try {
+    return task.work();
+  } catch (const std::exception& e) {
+    return Failure{name + " panicked with message " + Json(e.what()).dump()};
+  } catch (...) {
+    return Failure{name + " panicked"};
+  }
+}
+
+}  // namespace
+
+// Shared with the threads, so that a thread still busy when the pool goes away
+// keeps what it touches alive.
+struct BlockingPool::Shared {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<Task> queue;
+  size_t threads = 0;
+  size_t idle = 0;
+  bool stopping = false;
+  uint64_t next_number = 1;
+  std::chrono::milliseconds idle_retire;
+
+  void loop() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      ++idle;
+      bool woke = wake.wait_for(lock, idle_retire, [this] { return stopping || !queue.empty(); });
+      --idle;
+      if (!woke || stopping) break;
+      Task task = std::move(queue.front());
+      queue.pop_front();
+      lock.unlock();
+      Result<Json> outcome = run_guarded(task);
+      task.done(std::move(outcome));
+      lock.lock();
+    }
+    --threads;
+  }
+};
+
+BlockingPool::BlockingPool(std::chrono::milliseconds idle_retire) : shared_(std::make_shared<Shared>()) {
+  shared_->idle_retire = idle_retire;
+}
+
+BlockingPool::~BlockingPool() {
+  std::deque<Task> dropped;
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
+    dropped.swap(shared_->queue);
+  }
+  shared_->wake.notify_all();
+  for (auto& task : dropped) {
+    task.done(Failure{"task " + std::to_string(task.number) + " was cancelled"});
+  }
+}
+
+void BlockingPool::submit(BlockingWork work, BlockingDone done) {
+  std::unique_lock lock(shared_->mutex);
+  shared_->queue.push_back({shared_->next_number++, std::move(work), std::move(done)});
+  if (shared_->idle < shared_->queue.size()) {
+    ++shared_->threads;
+    std::thread([shared = shared_] { shared->loop(); }).detach();
+  }
+  lock.unlock();
+  shared_->wake.notify_one();
+}
+
+size_t BlockingPool::thread_count() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->threads;
+}
+
+Result<Json> run_blocking(BlockingPool& pool, BlockingWork work) {
+  auto promise = std::make_shared<std::promise<Result<Json>>>();
+  auto future = promise->get_future();
+  pool.submit(std::move(work), [promise](Result<Json> outcome) { promise->set_value(std::move(outcome)); });
+  return future.get();
+}
+
+}  // namespace rdk

@@ -1,0 +1,54 @@
+#include "core/command_surface.h"
+
+#include <stdexcept>
+
+namespace rdk {
+
+CommandSurface::CommandSurface(UiExecutor& ui, unsigned workers) : ui_(ui), workers_(workers) {}
+
+void CommandSurface::plug(std::string_view name, CommandBody body) {
+  if (!find_command(name)) throw std::logic_error("no command named " + std::string(name));
+  bodies_[std::string(name)] = std::move(body);
+}
+
+Result<Json> CommandSurface::run_body(const CommandSpec& command, const Json& args) const {
+  auto it = bodies_.find(command.name);
+  if (it == bodies_.end()) return Failure{"命令 " + std::string(command.name) + " 暂不可用：此版本尚未提供这项功能"};
+  return it->second(args);
+}
+
+// A body running in its own task must not take the worker thread down with it.
+Result<Json> CommandSurface::run_in_task(const CommandSpec& command, const Json& args) const {
+  try {
+    return run_body(command, args);
+  } catch (const std::exception& e) {
+    return Failure{std::string(command.name) + " failed: " + e.what()};
+  }
+}
+
+void CommandSurface::dispatch(const std::string& name, const Json& args, ReplyFn reply) {
+  const CommandSpec* command = find_command(name);
+  if (!command) {
+    reply(Failure{"Command " + name + " not found"});
+    return;
+  }
+  if (command->runs_on == RunsOn::UiThread) {
+    Result<Json> taken = take_args(*command, args);
+    reply(taken ? run_body(*command, taken.value()) : taken);
+    return;
+  }
+  // Replies hop back to the UI thread; `reply` is shared so copies stay cheap.
+  auto deliver = [this, reply = std::make_shared<ReplyFn>(std::move(reply))](Result<Json> outcome) {
+    ui_.post([reply, outcome = std::move(outcome)]() mutable { (*reply)(std::move(outcome)); });
+  };
+  workers_.post([this, command, args, deliver]() {
+    Result<Json> taken = take_args(*command, args);
+    if (!taken) return deliver(std::move(taken));
+    if (command->runs_on == RunsOn::OwnTask) return deliver(run_in_task(*command, taken.value()));
+    // The worker does not wait: the blocking pool delivers when the work ends.
+    blocking_.submit([this, command, taken = std::move(taken).value()] { return run_body(*command, taken); },
+                     deliver);
+  });
+}
+
+}  // namespace rdk

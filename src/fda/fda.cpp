@@ -1,0 +1,70 @@
+#include "fda/fda.h"
+
+#include <glib.h>
+
+#include <cerrno>
+
+#include "core/atomic_file.h"
+#include "platform/fda_gate.h"
+#include "platform/url_opener.h"
+
+namespace rdk {
+
+namespace {
+
+constexpr const char* kSystemTccDatabase = "/Library/Application Support/com.apple.TCC/TCC.db";
+constexpr const char* kFdaSettingsUrl = "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles";
+
+Json probe_result(const char* fda, const std::string& detail) { return {{"fda", fda}, {"detail", detail}}; }
+
+}  // namespace
+
+Json probe_readable(const std::vector<std::string>& paths, const ReadOnce& read_once) {
+  std::string detail = "no_candidate";
+  for (const std::string& path : paths) {
+    const ReadAttempt attempt = read_once(path);
+    switch (attempt.outcome) {
+      case ReadAttempt::Outcome::Read:
+        return probe_result("ok", "可读 " + path);
+      case ReadAttempt::Outcome::OpenFailed:
+        if (attempt.error == EPERM || attempt.error == EACCES) {
+          return probe_result("denied", path + "（errno " + std::to_string(attempt.error) + "）");
+        }
+        detail = "open " + path + ": " + os_error_text(attempt.error);
+        break;
+      case ReadAttempt::Outcome::ReadFailed:
+        // A refused read says nothing about the permission: only the open is gated.
+        detail = "read " + path + ": " + os_error_text(attempt.error);
+        break;
+    }
+  }
+  return probe_result("unknown", detail);
+}
+
+std::vector<std::string> tcc_database_paths(const char* home) {
+  const std::string user_home = home && g_utf8_validate(home, -1, nullptr) ? home : "";
+  return {user_home + kSystemTccDatabase, kSystemTccDatabase};
+}
+
+Json probe_tcc_databases(const char* home, const ReadOnce& read_once) {
+  return probe_readable(tcc_database_paths(home), read_once);
+}
+
+Result<Json> open_fda_settings(const std::string& opener) {
+  auto succeeded = run_url_opener(opener, kFdaSettingsUrl);
+  if (!succeeded) return Failure{"无法调起系统设置：" + succeeded.error()};
+  if (!succeeded.value()) return Failure{"打开系统设置失败，请手动前往：系统设置 → 隐私与安全性 → 完全磁盘访问"};
+  return Json{{"ok", true}};
+}
+
+Json probe_full_disk_access() {
+  const FdaProbePlan plan = fda_probe_plan();
+  return probe_readable(plan.paths, plan.read_once);
+}
+
+void plug_fda_commands(CommandSurface& surface) {
+  surface.plug("probe_full_disk_access", [](const Json&) -> Result<Json> { return probe_full_disk_access(); });
+  surface.plug("open_fda_settings", [](const Json&) { return open_fda_settings(url_opener_program()); });
+}
+
+}  // namespace rdk

@@ -1,0 +1,43 @@
+#include "gtk/gtk_app_scheme.h"
+
+#include <string>
+
+#include "shell/app_origin.h"
+#include "shell/panel_assets.h"
+
+namespace rdk {
+
+namespace {
+
+void serve(WebKitURISchemeRequest* request, gpointer) {
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+  const bool on_app_host = uri && g_uri_get_host(uri) && kAppHost == g_uri_get_host(uri);
+  if (uri) g_uri_unref(uri);
+  AssetResponse asset = on_app_host ? panel_asset(webkit_uri_scheme_request_get_path(request))
+                                    : AssetResponse{404, "text/plain; charset=utf-8", "Not Found"};
+
+  // The bytes are static: the stream only borrows them.
+  GInputStream* stream = g_memory_input_stream_new_from_data(asset.body.data(), asset.body.size(), nullptr);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, asset.body.size());
+  webkit_uri_scheme_response_set_status(response, asset.status, asset.status == 200 ? "OK" : "Not Found");
+  webkit_uri_scheme_response_set_content_type(response, std::string(asset.mime_type).c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", panel_content_security_policy().c_str());
+  soup_message_headers_append(headers, "Content-Type", std::string(asset.mime_type).c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+}  // namespace
+
+void register_app_scheme(WebKitWebContext* context) {
+  const std::string scheme(kAppScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+}  // namespace rdk

@@ -1,0 +1,40 @@
+// The console window "console" on WebKitGTK: built on demand, its webview in
+// the app's web context without any bridge, the service-worker blocking script
+// in every page, page loads reported to PAGE_LOADED, and the window title kept
+// equal to the page title.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "core/ui_executor.h"
+#include "platform/app_shell.h"
+
+namespace rdk {
+
+class GtkConsoleWindow final : public ConsoleWindow {
+ public:
+  GtkConsoleWindow(UiExecutor& ui, GtkApplication* app, WebKitWebContext* context, bool automation)
+      : ui_(ui), app_(app), context_(context), automation_(automation) {}
+
+  bool exists() override;
+  Status create(const std::string& url) override;
+  void unminimize() override;
+  void show() override;
+  Status focus() override;
+  Status navigate(const std::string& url) override;
+  void evaluate(const std::string& script) override;
+  std::optional<std::string> title() override;
+
+ private:
+  void build(const std::string& url);  // on the UI thread
+
+  UiExecutor& ui_;
+  GtkApplication* app_;
+  WebKitWebContext* context_;
+  bool automation_;
+  // Touched on the UI thread only.
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace rdk

@@ -1,0 +1,58 @@
+#include "gtk/gtk_shell.h"
+
+#include "gtk/gtk_bridge.h"
+#include "gtk/gtk_console_window.h"
+#include "gtk/gtk_tray.h"
+#include "gtk/gtk_web_context.h"
+#include "platform/url_opener.h"
+#include "settings/autostart.h"
+#include "shell/app_origin.h"
+
+namespace rdk {
+
+GtkShell::GtkShell(GtkApplication* app, LaunchMode mode, ShellWiring wiring)
+    : app_(app), mode_(mode), wiring_(std::move(wiring)), surface_(ui_), bridge_(surface_, open_url) {}
+
+GtkShell::~GtkShell() = default;
+
+Status GtkShell::start() {
+  context_ = create_web_context(mode_.automation, [this] { return main_.view; });
+  WebKitUserContentManager* content =
+      create_bridge_content_manager(bridge_, [this] { return is_app_origin(webkit_web_view_get_uri(main_.view)); });
+  main_ = create_main_window(app_, context_, content, mode_.automation, [this] { bridge_.listeners().clear(); });
+  console_ = std::make_unique<GtkConsoleWindow>(ui_, app_, context_, mode_.automation);
+
+  (void)sync_autostart();
+  auto tray = create_tray([this](std::string_view id) { wiring_.on_tray_choice(id, *this, surface_.blocking_pool()); });
+  if (!tray) return Failure{tray.error()};
+  tray_ = std::move(tray).value();
+  wiring_.plug_commands(surface_, *this, tray_->items(), [this](bool visible) { return tray_->change_visibility(ui_, visible); });
+
+  if (!mode_.at_login) present_main_window();
+  return {};
+}
+
+void GtkShell::present_main_window() {
+  // Show, un-minimise, focus: in this order.
+  gtk_widget_show(GTK_WIDGET(main_.window));
+  gtk_window_deiconify(main_.window);
+  gtk_window_present(main_.window);
+}
+
+void GtkShell::show_main_window() {
+  if (!main_window_exists()) return;
+  ui_.post([this] { present_main_window(); });
+}
+
+Status GtkShell::emit(const std::string& event, const Json& payload) {
+  ui_.post([this, event, payload] {
+    if (bridge_.listeners().has_listeners(event)) emit_to_page(main_.view, event, payload);
+  });
+  return {};
+}
+
+ConsoleWindow& GtkShell::console() { return *console_; }
+
+void GtkShell::quit() { ui_.post([this] { g_application_quit(G_APPLICATION(app_)); }); }
+
+}  // namespace rdk

@@ -1,0 +1,62 @@
+// The running Linux shell: the web context, the main window with its bridge,
+// the console window and the tray, behind the AppShell seam. Built on the UI
+// thread when the application starts; lives until the process ends.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "core/command_surface.h"
+#include "gtk/gtk_main_window.h"
+#include "platform/app_shell.h"
+#include "platform/linux/linux_ui_executor.h"
+#include "settings/settings_commands.h"
+#include "shell/bridge.h"
+#include "shell/launch_mode.h"
+#include "shell/tray_items.h"
+
+namespace rdk {
+
+// What the program plugs into the shell: every command body, and what the
+// tray's menu items do.
+struct ShellWiring {
+  std::function<void(CommandSurface&, AppShell&, SharedTrayItems&, TrayVisibilityChange)> plug_commands;
+  std::function<void(std::string_view id, AppShell&, BlockingPool&)> on_tray_choice;
+};
+
+class GtkConsoleWindow;
+class GtkTray;
+
+class GtkShell final : public AppShell {
+ public:
+  GtkShell(GtkApplication* app, LaunchMode mode, ShellWiring wiring);
+  ~GtkShell() override;
+
+  // The start-up hook; an error ends the process.
+  Status start();
+
+  void show_main_window() override;
+  bool main_window_exists() override { return main_.window != nullptr; }
+  Status emit(const std::string& event, const Json& payload) override;
+  ConsoleWindow& console() override;
+  void quit() override;
+
+ private:
+  void present_main_window();
+
+  GtkApplication* app_;
+  LaunchMode mode_;
+  ShellWiring wiring_;
+  LinuxUiExecutor ui_;
+  CommandSurface surface_;
+  Bridge bridge_;
+  WebKitWebContext* context_ = nullptr;
+  MainWindow main_;
+  std::unique_ptr<GtkConsoleWindow> console_;
+  std::unique_ptr<GtkTray> tray_;
+};
+
+}  // namespace rdk

@@ -1,0 +1,125 @@
+#include "gtk/gtk_tray.h"
+
+#include <libayatana-appindicator/app-indicator.h>
+
+#include "build_settings.h"
+#include "core/ui_call.h"
+#include "gtk/gtk_brand_icon.h"
+#include "settings/settings.h"
+#include "shell/tray_model.h"
+
+#include <map>
+
+namespace rdk {
+
+namespace {
+
+constexpr int kMenuImageSize = 16;
+
+class IndicatorIcon final : public TrayIcon {
+ public:
+  explicit IndicatorIcon(AppIndicator* indicator) : indicator_(indicator) {}
+  Status set_visible(bool visible) override {
+    app_indicator_set_status(indicator_, visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
+    return {};
+  }
+
+ private:
+  AppIndicator* indicator_;
+};
+
+class MenuItem final : public TrayMenuItem {
+ public:
+  explicit MenuItem(GtkWidget* item) : item_(item) {}
+
+  Status set_image(const std::vector<uint8_t>& rgba, int size) override {
+    GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
+    GdkPixbuf* full = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4);
+    g_bytes_unref(bytes);
+    GdkPixbuf* shown = gdk_pixbuf_scale_simple(full, kMenuImageSize, kMenuImageSize, GDK_INTERP_BILINEAR);
+    g_object_unref(full);
+    if (!shown) return Failure{"状态图标创建失败"};
+    // Only GtkImageMenuItem carries an image over to the exported (D-Bus) menu.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item_), gtk_image_new_from_pixbuf(shown));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_object_unref(shown);
+    return {};
+  }
+  Status set_text(const std::string& text) override {
+    gtk_menu_item_set_label(GTK_MENU_ITEM(item_), text.c_str());
+    return {};
+  }
+  Status set_enabled(bool enabled) override {
+    gtk_widget_set_sensitive(item_, enabled);
+    return {};
+  }
+
+ private:
+  GtkWidget* item_;
+};
+
+struct MenuChoice {
+  std::string id;
+  TrayChoiceHandler on_choice;
+};
+
+GtkWidget* build_item(const TrayMenuEntry& entry, const TrayChoiceHandler& on_choice) {
+  if (entry.id.empty()) return gtk_separator_menu_item_new();
+  const std::string text(entry.text);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkWidget* item = entry.id == "status" ? gtk_image_menu_item_new_with_label(text.c_str())
+                                         : gtk_menu_item_new_with_label(text.c_str());
+  if (entry.id == "status") gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(item), TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_widget_set_sensitive(item, entry.enabled);
+  g_signal_connect_data(
+      item, "activate",
+      G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+        auto* choice = static_cast<MenuChoice*>(data);
+        choice->on_choice(choice->id);
+      }),
+      new MenuChoice{std::string(entry.id), on_choice},
+      [](gpointer data, GClosure*) { delete static_cast<MenuChoice*>(data); }, GConnectFlags(0));
+  return item;
+}
+
+std::filesystem::path icon_dir() { return std::filesystem::path(g_get_user_cache_dir()) / build::kBundleId / "icons"; }
+
+}  // namespace
+
+Status GtkTray::change_visibility(UiExecutor& ui, bool visible) {
+  std::optional<Status> changed = call_on_ui<Status>(ui, [this, visible] {
+    return items_.with_items([visible](TrayItems& items) { return items.tray->set_visible(visible); });
+  });
+  if (!changed) return Failure{"菜单栏图标无响应"};
+  return *changed;
+}
+
+Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice) {
+  GtkWidget* menu = gtk_menu_new();
+  std::map<std::string_view, GtkWidget*> kept;
+  for (const TrayMenuEntry& entry : tray_menu()) {
+    GtkWidget* item = build_item(entry, on_choice);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    if (!entry.id.empty()) kept[entry.id] = item;
+  }
+  gtk_widget_show_all(menu);
+  auto status_item = std::make_unique<MenuItem>(kept["status"]);
+  if (Status s = status_item->set_image(status_dot(kOfflineColor), kStatusDotSize); !s) return Failure{s.error()};
+
+  if (Status s = write_brand_icon(icon_dir()); !s) return Failure{s.error()};
+  const std::string id(kTrayIconId);
+  AppIndicator* indicator = app_indicator_new_with_path(id.c_str(), "roamdesk-tray",
+                                                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                                        icon_dir().c_str());
+  app_indicator_set_menu(indicator, GTK_MENU(menu));
+  auto icon = std::make_unique<IndicatorIcon>(indicator);
+  (void)icon->set_visible(app_setting_bool("trayVisible"));
+
+  return std::make_unique<GtkTray>(TrayItems{std::move(icon), std::move(status_item),
+                                             std::make_unique<MenuItem>(kept["connect"]),
+                                             std::make_unique<MenuItem>(kept["disconnect"])});
+}
+
+}  // namespace rdk

@@ -1,0 +1,46 @@
+#include "gtk/gtk_web_context.h"
+
+#include "build_settings.h"
+#include "console/website_data.h"
+#include "gtk/gtk_app_scheme.h"
+#include "platform/platform.h"
+
+namespace rdk {
+
+namespace {
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, build::kProductName);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view",
+                   G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                     return (*static_cast<std::function<WebKitWebView*()>*>(data))();
+                   }),
+                   data);
+}
+
+}  // namespace
+
+WebKitWebContext* create_web_context(bool automation, std::function<WebKitWebView*()> automation_view) {
+  const std::string data_dir = website_data_dir().string();
+  const std::string cache_dir = (home_dir() / ".cache" / build::kBundleId / "WebsiteCache").string();
+  const std::string local_storage = local_storage_dir().string();
+  const std::string service_workers = service_workers_dir().string();
+  // Local storage and service workers where the console's clean-ups look for them.
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), "local-storage-directory",
+      local_storage.c_str(), "service-worker-registrations-directory", service_workers.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  register_app_scheme(context);
+  if (automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started),
+                     new std::function<WebKitWebView*()>(std::move(automation_view)));
+  }
+  return context;
+}
+
+}  // namespace rdk

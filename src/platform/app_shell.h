@@ -1,0 +1,48 @@
+// The platform seam for the running window shell: the windows, the console
+// window and the application-wide events, as the shell's routines use them.
+// Every call may come from any thread; the work is done on the UI thread, and
+// calls that return something wait for it (never call those on the UI thread).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace rdk {
+
+// The window labelled "console". Every request may fail; callers decide what a
+// failure means for them.
+class ConsoleWindow {
+ public:
+  virtual ~ConsoleWindow() = default;
+  virtual bool exists() = 0;
+  // Builds the window showing `url`. Fails with the build error's text, or with
+  // "控制台窗口创建无响应" when the UI thread dropped the request.
+  virtual Status create(const std::string& url) = 0;
+  virtual void unminimize() = 0;
+  virtual void show() = 0;
+  virtual Status focus() = 0;
+  virtual Status navigate(const std::string& url) = 0;
+  // Starts evaluating `script` in the page and does not wait for it.
+  virtual void evaluate(const std::string& script) = 0;
+  // The window title; nothing when the window is gone.
+  virtual std::optional<std::string> title() = 0;
+};
+
+class AppShell {
+ public:
+  virtual ~AppShell() = default;
+  // Shows, un-minimises and focuses the window "main"; nothing when there is none.
+  // Never waits.
+  virtual void show_main_window() = 0;
+  virtual bool main_window_exists() = 0;
+  // Delivers an application-wide event to the pages that listen to it.
+  virtual Status emit(const std::string& event, const Json& payload) = 0;
+  virtual ConsoleWindow& console() = 0;
+  // Ends the process with status 0.
+  virtual void quit() = 0;
+};
+
+}  // namespace rdk

@@ -1,0 +1,33 @@
+#include "platform/access_probe.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace rdk {
+
+ReadAttempt read_file_once(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {ReadAttempt::Outcome::OpenFailed, errno};
+  char buffer[16];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  const int read_error = errno;
+  ::close(fd);
+  if (n < 0) return {ReadAttempt::Outcome::ReadFailed, read_error};
+  return {};
+}
+
+ReadAttempt list_directory_once(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return {ReadAttempt::Outcome::OpenFailed, errno};
+  errno = 0;
+  const bool listed = ::readdir(dir) != nullptr || errno == 0;
+  const int read_error = errno;
+  ::closedir(dir);
+  if (!listed) return {ReadAttempt::Outcome::ReadFailed, read_error};
+  return {};
+}
+
+}  // namespace rdk

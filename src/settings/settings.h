@@ -1,0 +1,34 @@
+// The user configuration file ~/.roamdesk/v2/config.json and the app's three
+// switches in its member "appSettings". Other components write other members
+// (the workbench manager writes "ui"); a write here keeps them.
+// Nothing is cached: every read goes to the file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace rdk {
+
+std::filesystem::path user_config_path();
+
+// The parsed document; an empty object when the file is missing, unreadable, not
+// UTF-8 or not exactly one JSON document. A valid non-object is returned as read.
+Json read_user_config();
+
+// "appSettings" → key as a boolean; true whenever it is not a JSON boolean.
+bool app_setting_bool(const std::string& key);
+
+// Sets "appSettings" → key. Writes from this process are serialised; the file is
+// replaced atomically. Failures carry the system's error text.
+Status write_app_setting(const std::string& key, bool value);
+
+// The written form: two-space indent, keys in byte order, no final newline.
+std::string config_text(const Json& document);
+
+// {"autostart", "trayVisible", "autoOpenConsole"}, each read from the file.
+Json app_settings();
+
+}  // namespace rdk

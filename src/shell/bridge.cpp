@@ -1,0 +1,75 @@
+#include "shell/bridge.h"
+
+#include <glib.h>
+
+#include <array>
+
+#include "build_settings.h"
+
+namespace rdk {
+
+namespace {
+
+std::string text_member(const Json& message, const char* key) {
+  auto it = message.find(key);
+  return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string reply_text(const Json& id, const Result<Json>& outcome) {
+  Json reply = {{"id", id}, {"ok", outcome.ok()}};
+  if (outcome) reply["value"] = outcome.value();
+  else reply["error"] = outcome.error();
+  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+bool is_openable_url(const std::string& url) {
+  char* scheme = g_uri_parse_scheme(url.c_str());
+  if (!scheme) return false;
+  const std::string lowered(scheme);
+  g_free(scheme);
+  static constexpr std::array<std::string_view, 4> allowed = {"http", "https", "mailto", "tel"};
+  for (std::string_view s : allowed) {
+    if (g_ascii_strcasecmp(lowered.c_str(), std::string(s).c_str()) == 0) return true;
+  }
+  return false;
+}
+
+void Bridge::handle(const std::string& text, std::function<void(std::string)> reply) {
+  Json message = Json::parse(text, nullptr, false);
+  if (!message.is_object()) message = Json::object();
+  const Json id = message.value("id", Json());
+  handle_kind(message, [id, reply = std::move(reply)](Result<Json> outcome) { reply(reply_text(id, outcome)); });
+}
+
+void Bridge::handle_kind(const Json& message, ReplyFn reply) {
+  const std::string kind = text_member(message, "kind");
+  if (kind == "invoke") {
+    surface_.dispatch(text_member(message, "command"), message.value("args", Json::object()), std::move(reply));
+  } else if (kind == "listen") {
+    reply(Json(listeners_.listen(text_member(message, "event"))));
+  } else if (kind == "unlisten") {
+    const Json& listener = message.value("listener", Json());
+    if (listener.is_number_unsigned()) listeners_.unlisten(text_member(message, "event"), listener.get<uint32_t>());
+    reply(nullptr);
+  } else if (kind == "version") {
+    reply(Json(build::kVersion));
+  } else if (kind == "openUrl") {
+    // Starting the system's handler may take a moment: keep it off the UI thread.
+    surface_.blocking_pool().submit([this, url = text_member(message, "url")] { return open_url(url); },
+                                    [this, reply = std::move(reply)](Result<Json> outcome) {
+                                      surface_.ui().post([reply, outcome] { reply(outcome); });
+                                    });
+  } else {
+    reply(Failure{"unknown bridge request " + kind});
+  }
+}
+
+Result<Json> Bridge::open_url(const std::string& url) const {
+  if (!is_openable_url(url)) return Failure{"不允许打开此地址：" + url};
+  if (Status opened = open_url_(url); !opened) return Failure{opened.error()};
+  return nullptr;
+}
+
+}  // namespace rdk

@@ -1,0 +1,41 @@
+// `TrayItems`: the tray icon and its three live menu items, behind one lock.
+// The lock is taken on the UI thread only. A holder that fails (throws) leaves
+// the items poisoned: later users get "poisoned lock: another task failed inside".
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "platform/tray.h"
+
+namespace rdk {
+
+struct TrayItems {
+  std::unique_ptr<TrayIcon> tray;
+  std::unique_ptr<TrayMenuItem> status_item;
+  std::unique_ptr<TrayMenuItem> connect_item;
+  std::unique_ptr<TrayMenuItem> disconnect_item;
+};
+
+class SharedTrayItems {
+ public:
+  explicit SharedTrayItems(TrayItems items) : items_(std::move(items)) {}
+
+  // Runs `use` with the items under the lock.
+  Status with_items(const std::function<Status(TrayItems&)>& use);
+
+ private:
+  std::mutex mutex_;
+  bool poisoned_ = false;
+  TrayItems items_;
+};
+
+// The command `update_tray` (arguments already checked): the status line's dot
+// and text, and whether 连接 and 断开 can be chosen. Stops at the first failing
+// change; the changes before it stay.
+Status update_tray(SharedTrayItems& shared, const Json& args);
+
+}  // namespace rdk

@@ -1,0 +1,52 @@
+#include "shell/tray_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace rdk {
+
+Rgb status_color(std::string_view state) {
+  static constexpr std::pair<std::string_view, Rgb> colors[] = {
+      {"p2p", {10, 138, 95}},
+      {"relay", {123, 201, 111}},
+      {"connecting", {178, 106, 0}},
+      {"error", {255, 107, 74}},
+  };
+  for (const auto& [key, color] : colors) {
+    if (key == state) return color;
+  }
+  return kOfflineColor;
+}
+
+std::vector<uint8_t> status_dot(Rgb color) {
+  std::vector<uint8_t> pixels;
+  pixels.reserve(kStatusDotSize * kStatusDotSize * 4);
+  for (int y = 0; y < kStatusDotSize; ++y) {
+    for (int x = 0; x < kStatusDotSize; ++x) {
+      // Single precision on purpose: the edge pixels' alpha depends on it.
+      const float dx = static_cast<float>(x) - 17.5f;
+      const float dy = static_cast<float>(y) - 17.5f;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      const float a = std::clamp(15.5f - d, 0.0f, 1.0f) * 255.0f;
+      pixels.insert(pixels.end(), {color.red, color.green, color.blue, static_cast<uint8_t>(a)});
+    }
+  }
+  return pixels;
+}
+
+const std::vector<TrayMenuEntry>& tray_menu() {
+  static const std::vector<TrayMenuEntry> menu = {
+      {"status", "状态：未连接", false},
+      {"", "", false},
+      {"connect", "连接", true},
+      {"disconnect", "断开", false},
+      {"console", "打开工作台", true},
+      {"", "", false},
+      {"open", "打开主面板", true},
+      {"quit", "退出", true},
+  };
+  return menu;
+}
+
+}  // namespace rdk

@@ -1,0 +1,198 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <latch>
+#include <stdexcept>
+
+#include "core/command_surface.h"
+#include "support/thread_ui_executor.h"
+
+namespace rdk {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(CommandTable, HoldsTheCommandsInRegistrationOrder) {
+  const char* names[] = {"daemon_status", "daemon_connect", "daemon_disconnect", "daemon_tcc_warmup",
+                         "probe_full_disk_access", "daemon_bind_auth", "daemon_doctor", "daemon_services",
+                         "daemon_services_discover", "daemon_service_mount", "daemon_service_unmount",
+                         "console_start", "console_open", "console_stop", "console_status", "console_config",
+                         "console_scan", "console_set_telemetry", "open_fda_settings", "install_daemon",
+                         "update_tray", "app_settings_get", "app_settings_set"};
+  ASSERT_EQ(command_table().size(), std::size(names));
+  for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(command_table()[i].name, names[i]) << i;
+  EXPECT_EQ(find_command("update_tray")->runs_on, RunsOn::UiThread);
+  EXPECT_EQ(find_command("console_open")->runs_on, RunsOn::OwnTask);
+  EXPECT_EQ(find_command("app_settings_set")->runs_on, RunsOn::OwnTask);
+  EXPECT_EQ(find_command("Daemon_Status"), nullptr);
+}
+
+struct ArgCase {
+  const char* command;
+  const char* args;
+  const char* outcome;  // the kept arguments as JSON, or the error text
+};
+
+void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.command << " " << c.args; }
+
+class TakeArgs : public testing::TestWithParam<ArgCase> {};
+
+TEST_P(TakeArgs, KeepsGivenValuesOrNamesTheFirstFault) {
+  const ArgCase& c = GetParam();
+  Result<Json> taken = take_args(*find_command(c.command), Json::parse(c.args));
+  EXPECT_EQ(taken ? taken.value().dump() : taken.error(), c.outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TakeArgs,
+    testing::Values(
+        ArgCase{"daemon_status", R"({"extra": 1})", "{}"},
+        ArgCase{"daemon_service_mount", R"({"name": "jupyter", "localPort": 8888})",
+                R"({"localPort":8888,"name":"jupyter"})"},
+        ArgCase{"daemon_service_mount", R"({"name": "a", "localPort": 0, "externalPort": null})",
+                R"({"localPort":0,"name":"a"})"},
+        ArgCase{"daemon_service_mount", R"({"name": "a", "localPort": 65535, "externalPort": 443})",
+                R"({"externalPort":443,"localPort":65535,"name":"a"})"},
+        ArgCase{"daemon_service_mount", R"({"name": "a"})",
+                "command daemon_service_mount missing required key localPort"},
+        // The first failing argument in table order decides.
+        ArgCase{"daemon_service_mount", R"({"localPort": "80"})",
+                "command daemon_service_mount missing required key name"},
+        ArgCase{"daemon_service_mount", R"({"name": 5, "localPort": -1})",
+                "invalid args `name` for command `daemon_service_mount`: expected a string, found the number 5"},
+        ArgCase{"daemon_service_unmount", R"({"localPort": 70000})",
+                "invalid args `localPort` for command `daemon_service_unmount`: expected an integer from 0 to "
+                "65535, found the number 70000"},
+        ArgCase{"daemon_service_unmount", R"({"localPort": -1})",
+                "invalid args `localPort` for command `daemon_service_unmount`: expected an integer from 0 to "
+                "65535, found the number -1"},
+        ArgCase{"daemon_service_unmount", R"({"localPort": 1.5})",
+                "invalid args `localPort` for command `daemon_service_unmount`: expected an integer from 0 to "
+                "65535, found the number 1.5"},
+        ArgCase{"daemon_service_unmount", R"({"localPort": "80"})",
+                "invalid args `localPort` for command `daemon_service_unmount`: expected an integer from 0 to "
+                "65535, found the string \"80\""},
+        ArgCase{"daemon_service_unmount", R"({"localPort": null})",
+                "invalid args `localPort` for command `daemon_service_unmount`: expected an integer from 0 to "
+                "65535, found null"},
+        ArgCase{"update_tray", R"({"state": "p2p", "statusText": "x", "connected": "true", "daemonOk": true})",
+                "invalid args `connected` for command `update_tray`: expected a boolean, found the string "
+                "\"true\""},
+        ArgCase{"daemon_bind_auth", R"({"accessToken": "a", "refreshToken": null})", R"({"accessToken":"a"})"},
+        ArgCase{"app_settings_set", "{}", "{}"},
+        ArgCase{"app_settings_set", R"({"trayVisible": 1})",
+                "invalid args `trayVisible` for command `app_settings_set`: expected a boolean, found the number "
+                "1"},
+        ArgCase{"console_set_telemetry", "null", "command console_set_telemetry missing required key enabled"}),
+    [](const testing::TestParamInfo<ArgCase>& info) { return "case" + std::to_string(info.index); });
+
+// A surface with a test UI thread; `call` dispatches from the UI thread and waits for the reply.
+class Surface : public testing::Test {
+ protected:
+  Result<Json> call(const std::string& name, const Json& args = Json::object()) {
+    std::promise<Result<Json>> replied;
+    auto future = replied.get_future();
+    ui.post([&] {
+      surface.dispatch(name, args, [&, this](Result<Json> r) {
+        replied_on_ui = ui.on_ui_thread();
+        replied.set_value(std::move(r));
+      });
+    });
+    return future.get();
+  }
+
+  static std::string text(const Result<Json>& r) { return r ? r.value().dump() : r.error(); }
+
+  test::ThreadUiExecutor ui;
+  CommandSurface surface{ui};
+  bool replied_on_ui = false;
+};
+
+TEST_F(Surface, RejectsUnknownNamesAndUnpluggedBodies) {
+  EXPECT_EQ(text(call("Daemon_status")), "Command Daemon_status not found");
+  Result<Json> unplugged = call("daemon_doctor");
+  ASSERT_FALSE(unplugged);
+  EXPECT_NE(unplugged.error().find("daemon_doctor"), std::string::npos);
+  EXPECT_THROW(surface.plug("no_such_command", {}), std::logic_error);
+}
+
+TEST_F(Surface, RunsBodiesWhereTheTableSaysAndRepliesOnTheUiThread) {
+  std::atomic<bool> tray_on_ui = false, status_on_ui = true;
+  surface.plug("update_tray", [&](const Json& args) -> Result<Json> {
+    tray_on_ui = ui.on_ui_thread();
+    return args["statusText"];
+  });
+  surface.plug("daemon_status", [&](const Json&) -> Result<Json> {
+    status_on_ui = ui.on_ui_thread();
+    return Json{{"ok", true}};
+  });
+  EXPECT_EQ(text(call("update_tray", {{"state", "p2p"}, {"statusText", "P2P 直连"}, {"connected", true},
+                                      {"daemonOk", true}})),
+            "\"P2P 直连\"");
+  EXPECT_TRUE(tray_on_ui);
+  EXPECT_TRUE(replied_on_ui);
+  EXPECT_EQ(text(call("daemon_status")), R"({"ok":true})");
+  EXPECT_FALSE(status_on_ui);
+  EXPECT_TRUE(replied_on_ui);
+}
+
+TEST_F(Surface, ArgumentFaultsNeverReachTheBody) {
+  std::atomic<int> calls = 0;
+  surface.plug("update_tray", [&](const Json&) -> Result<Json> { return ++calls, nullptr; });
+  surface.plug("daemon_service_mount", [&](const Json&) -> Result<Json> { return ++calls, nullptr; });
+  EXPECT_FALSE(call("update_tray", {{"state", "p2p"}, {"statusText", ""}, {"connected", "true"}, {"daemonOk", true}}));
+  EXPECT_FALSE(call("daemon_service_mount", {{"name", "x"}}));
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(Surface, BodyFaultsBecomeTaskTexts) {
+  surface.plug("daemon_doctor", [](const Json&) -> Result<Json> { throw std::runtime_error("boom \"x\""); });
+  surface.plug("daemon_services", [](const Json&) -> Result<Json> { throw 42; });
+  surface.plug("daemon_status", [](const Json&) -> Result<Json> { return Failure{"守护进程未运行"}; });
+  EXPECT_THAT(text(call("daemon_doctor")), testing::MatchesRegex(R"(task [0-9]+ panicked with message "boom \\"x\\"")"));
+  EXPECT_THAT(text(call("daemon_services")), testing::MatchesRegex("task [0-9]+ panicked"));
+  EXPECT_EQ(text(call("daemon_status")), "守护进程未运行");
+}
+
+TEST_F(Surface, LongBlockingCallsDoNotDelayOthers) {
+  // Twenty calls parked in the blocking pool (as long connects would be) while a status call goes through.
+  std::latch release(1);
+  std::atomic<int> parked = 0;
+  surface.plug("daemon_connect", [&](const Json&) -> Result<Json> {
+    ++parked;
+    release.wait();
+    return nullptr;
+  });
+  surface.plug("daemon_status", [](const Json&) -> Result<Json> { return "answered"; });
+  std::atomic<int> connects_done = 0;
+  ui.run([&] {
+    for (int i = 0; i < 20; ++i) surface.dispatch("daemon_connect", Json::object(), [&](Result<Json>) { ++connects_done; });
+  });
+  while (parked < 20) std::this_thread::yield();
+  EXPECT_EQ(text(call("daemon_status")), "\"answered\"");
+  EXPECT_EQ(connects_done, 0);
+  release.count_down();
+  while (connects_done < 20) std::this_thread::yield();
+}
+
+TEST(BlockingPool, GrowsForConcurrentWorkAndRetiresIdleThreads) {
+  BlockingPool pool(20ms);
+  std::latch all_running(8), release(1);
+  std::atomic<int> done = 0;
+  for (int i = 0; i < 8; ++i) {
+    pool.submit([&]() -> Result<Json> { all_running.count_down(); release.wait(); return nullptr; },
+                [&](Result<Json>) { ++done; });
+  }
+  all_running.wait();  // would hang if the pool did not grow to eight threads
+  EXPECT_GE(pool.thread_count(), 8u);
+  release.count_down();
+  while (done < 8) std::this_thread::yield();
+  while (pool.thread_count() > 0) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(run_blocking(pool, [] { return Result<Json>(7); }).value(), 7);
+}
+
+}  // namespace
+}  // namespace rdk

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/linux/linux_platform.h"
+#include "settings/autostart.h"
+#include "settings/settings.h"
+#include "support/temp_home.h"
+
+namespace rdk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A Linux backend that claims to be macOS before 13, running from `exe`.
+class OldMac : public LinuxPlatform {
+ public:
+  explicit OldMac(fs::path exe) : exe_(std::move(exe)) {}
+  bool is_old_macos() const override { return true; }
+  Result<fs::path> executable_path() const override { return exe_; }
+
+ private:
+  fs::path exe_;
+};
+
+// A temporary HOME, and a fake "launchctl" first on PATH that appends its arguments to a log.
+class Autostart : public testing::Test {
+ protected:
+  Autostart() {
+    fs::path bin = home.path() / "bin";
+    test::write_file(bin / "launchctl", "#!/bin/sh\necho \"$@\" >> \"" + launchctl_log().string() + "\"\nexit 3\n");
+    chmod((bin / "launchctl").c_str(), 0755);
+    path_.emplace("PATH", bin.string() + ":" + std::getenv("PATH"));
+  }
+
+  fs::path launchctl_log() const { return home.path() / "launchctl.log"; }
+  std::string launchctl_calls() const { return fs::exists(launchctl_log()) ? test::read_file(launchctl_log()) : ""; }
+  fs::path agent() const { return home.path() / "Library" / "LaunchAgents" / "io.roamdesk.app.v2.plist"; }
+  fs::path xdg_entry() const { return home.path() / ".config" / "autostart" / "io.roamdesk.app.v2.desktop"; }
+  void set_autostart(bool on) { ASSERT_TRUE(write_app_setting("autostart", on)); }
+
+  test::TempHome home;
+  std::optional<test::ScopedEnv> path_;
+};
+
+TEST_F(Autostart, LaunchAgentPathIsUnderHome) { EXPECT_EQ(launch_agent_path(), agent()); }
+
+TEST_F(Autostart, RemovingTheLegacyAgentRunsLaunchctlOnlyWhenTheFileExists) {
+  remove_legacy_launch_agent();
+  EXPECT_EQ(launchctl_calls(), "");
+  test::write_file(agent(), "old");
+  remove_legacy_launch_agent();
+  EXPECT_EQ(launchctl_calls(), "remove io.roamdesk.app.v2\n");
+  EXPECT_FALSE(fs::exists(agent()));
+}
+
+TEST_F(Autostart, LegacyRemovalIgnoresAMissingLaunchctl) {
+  test::ScopedEnv no_path("PATH", "/nonexistent");
+  test::write_file(agent(), "old");
+  remove_legacy_launch_agent();
+  EXPECT_FALSE(fs::exists(agent()));
+}
+
+TEST_F(Autostart, NewSystemMigratesTheLegacyAgentToTheLoginItem) {
+  test::write_file(agent(), "old");
+  LinuxPlatform linux_desktop;
+  ASSERT_TRUE(sync_autostart(linux_desktop));  // no settings file: enabled
+  EXPECT_EQ(launchctl_calls(), "remove io.roamdesk.app.v2\n");
+  EXPECT_FALSE(fs::exists(agent()));
+  ASSERT_TRUE(fs::exists(xdg_entry()));
+  EXPECT_TRUE(linux_desktop.login_item_enabled());
+  const std::string entry = test::read_file(xdg_entry());
+  EXPECT_NE(entry.find(" --autostart\n"), std::string::npos) << entry;
+
+  set_autostart(false);
+  ASSERT_TRUE(sync_autostart(linux_desktop));
+  EXPECT_FALSE(fs::exists(xdg_entry()));
+  EXPECT_FALSE(linux_desktop.login_item_enabled());
+  ASSERT_TRUE(sync_autostart(linux_desktop)) << "unregistering twice is fine";
+}
+
+TEST_F(Autostart, XdgEntryFollowsXdgConfigHomeAndHidden) {
+  fs::path xdg = home.path() / "xdg";
+  test::ScopedEnv config_home("XDG_CONFIG_HOME", xdg.string());
+  LinuxPlatform linux_desktop;
+  EXPECT_EQ(LinuxPlatform::autostart_entry_path(), xdg / "autostart" / "io.roamdesk.app.v2.desktop");
+  test::write_file(LinuxPlatform::autostart_entry_path(), "[Desktop Entry]\nHidden=true\n");
+  EXPECT_FALSE(linux_desktop.login_item_enabled());
+  ASSERT_TRUE(sync_autostart(linux_desktop));
+  EXPECT_TRUE(linux_desktop.login_item_enabled()) << "a hidden entry is replaced by a live one";
+}
+
+TEST_F(Autostart, XdgEntryRegistrationFailureCarriesTheContext) {
+  test::write_file(home.path() / ".config" / "autostart", "a file where the directory should be");
+  Status s = sync_autostart(LinuxPlatform());
+  ASSERT_FALSE(s);
+  EXPECT_TRUE(s.error().starts_with("SMAppService 注册失败：")) << s.error();
+}
+
+TEST_F(Autostart, OldSystemWritesTheLaunchAgentWhenEnabled) {
+  OldMac mac("/Users/a/Downloads/R&D <copy>/Roamdesk");
+  ASSERT_TRUE(sync_autostart(mac));
+  EXPECT_EQ(test::read_file(agent()),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+            "<plist version=\"1.0\">\n"
+            "<dict>\n"
+            "  <key>Label</key>\n"
+            "  <string>io.roamdesk.app.v2</string>\n"
+            "  <key>ProgramArguments</key>\n"
+            "  <array>\n"
+            "    <string>/Users/a/Downloads/R&amp;D &lt;copy&gt;/Roamdesk</string>\n"
+            "    <string>--autostart</string>\n"
+            "  </array>\n"
+            "  <key>RunAtLoad</key>\n"
+            "  <true/>\n"
+            "</dict>\n"
+            "</plist>\n");
+  EXPECT_EQ(launchctl_calls(), "") << "there was no agent to remove";
+  ASSERT_TRUE(sync_autostart(mac));
+  EXPECT_EQ(launchctl_calls(), "remove io.roamdesk.app.v2\n") << "the old file is removed, then written again";
+  EXPECT_TRUE(fs::exists(agent()));
+  EXPECT_FALSE(fs::exists(xdg_entry()));
+
+  set_autostart(false);
+  ASSERT_TRUE(sync_autostart(mac));
+  EXPECT_FALSE(fs::exists(agent()));
+}
+
+TEST_F(Autostart, OldSystemReportsAnUnwritableAgentFolder) {
+  test::write_file(home.path() / "Library", "not a folder");
+  Status s = sync_autostart(OldMac("/tmp/Roamdesk"));
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.error().find("os error"), std::string::npos) << s.error();
+}
+
+TEST_F(Autostart, ProgramPrefersTheCopyInApplications) {
+  fs::path apps = home.path() / "Applications" / "Roamdesk.app" / "Contents" / "MacOS";
+  test::write_file(apps / "Roamdesk", "");
+  EXPECT_EQ(launch_agent_program("/Users/a/build/Roamdesk", apps), apps / "Roamdesk");
+  EXPECT_EQ(launch_agent_program("/Users/a/build/Other", apps), fs::path("/Users/a/build/Other"));
+  fs::create_directories(apps / "Folder");
+  EXPECT_EQ(launch_agent_program("/x/Folder", apps), fs::path("/x/Folder")) << "only a regular file counts";
+}
+
+}  // namespace
+}  // namespace rdk

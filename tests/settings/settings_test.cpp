@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
+
+#include <thread>
+
+#include "settings/settings.h"
+#include "settings/settings_commands.h"
+#include "support/temp_home.h"
+#include "support/thread_ui_executor.h"
+
+namespace rdk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Settings : public testing::Test {
+ protected:
+  fs::path config() const { return home.path() / ".roamdesk" / "v2" / "config.json"; }
+  test::TempHome home;
+};
+
+TEST_F(Settings, PathIsUnderHomeOrRoot) {
+  EXPECT_EQ(user_config_path(), config());
+  test::ScopedEnv no_home("HOME", std::nullopt);
+  EXPECT_EQ(user_config_path(), fs::path("/.roamdesk/v2/config.json"));
+}
+
+struct ReadCase {
+  const char* file;  // nullptr: no file
+  const char* document;
+  bool autostart;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << (c.file ? c.file : "(no file)"); }
+
+class SettingsRead : public Settings, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(SettingsRead, FollowsTheReadRules) {
+  const ReadCase& c = GetParam();
+  if (c.file) test::write_file(config(), c.file);
+  EXPECT_EQ(read_user_config().dump(), c.document);
+  EXPECT_EQ(app_setting_bool("autostart"), c.autostart);
+  EXPECT_TRUE(app_setting_bool("trayVisible"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsRead,
+    testing::Values(ReadCase{nullptr, "{}", true},
+                    ReadCase{R"({"appSettings": {"autostart": false}})", R"({"appSettings":{"autostart":false}})", false},
+                    ReadCase{R"({"appSettings": {"autostart": "false"}})", R"({"appSettings":{"autostart":"false"}})", true},
+                    ReadCase{R"({"appSettings": {"autostart": 0}})", R"({"appSettings":{"autostart":0}})", true},
+                    ReadCase{R"({"appSettings": [false]})", R"({"appSettings":[false]})", true},
+                    ReadCase{"[1, 2]", "[1,2]", true},
+                    ReadCase{"{} {}", "{}", true},
+                    ReadCase{"{\"appSettings\": {\"autostart\": false}} x", "{}", true},
+                    ReadCase{"{\"name\": \"\xff\"}", "{}", true},
+                    ReadCase{"{\"appSettings\": {\"autostart\": false}", "{}", true},
+                    ReadCase{"  \n{\"appSettings\": {\"autostart\": false}}\n\n", R"({"appSettings":{"autostart":false}})",
+                             false}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(Settings, WritesTheDocumentInTheSortedPrettyForm) {
+  test::write_file(config(), R"({"ui": {"port": 3001, "autoLoginToken": "t", "adminUser": "管理员"}, "b": [], "a": {}})");
+  ASSERT_TRUE(write_app_setting("trayVisible", false));
+  EXPECT_EQ(test::read_file(config()),
+            "{\n"
+            "  \"a\": {},\n"
+            "  \"appSettings\": {\n"
+            "    \"trayVisible\": false\n"
+            "  },\n"
+            "  \"b\": [],\n"
+            "  \"ui\": {\n"
+            "    \"adminUser\": \"管理员\",\n"
+            "    \"autoLoginToken\": \"t\",\n"
+            "    \"port\": 3001\n"
+            "  }\n"
+            "}");
+}
+
+TEST_F(Settings, ReplacesWhatIsNotAnObject) {
+  for (const char* before : {"[1]", "not json", R"({"appSettings": 5})", R"({"appSettings": null})"}) {
+    test::write_file(config(), before);
+    ASSERT_TRUE(write_app_setting("autostart", false));
+    EXPECT_EQ(test::read_file(config()), "{\n  \"appSettings\": {\n    \"autostart\": false\n  }\n}") << before;
+  }
+}
+
+TEST_F(Settings, WriteCreatesTheDirectoryAndKeepsPermissionBits) {
+  ASSERT_TRUE(write_app_setting("autostart", false));
+  ASSERT_EQ(chmod(config().c_str(), 0600), 0);
+  ASSERT_TRUE(write_app_setting("autostart", true));
+  struct stat st {};
+  ASSERT_EQ(stat(config().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(config().parent_path()), fs::directory_iterator()), 1)
+      << "no temporary file is left behind";
+}
+
+TEST_F(Settings, AWriteThatRunsOutOfSpaceLeavesTheFileWhole) {
+  // A file-size limit in a child process stands in for a full disk.
+  const std::string before = R"({"ui": {"adminPassword": ")" + std::string(64 * 1024, 'x') + R"("}})";
+  test::write_file(config(), before);
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Status s = write_app_setting("autostart", false);
+    _exit(!s && s.error().find("os error") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write reports the system's error";
+  EXPECT_EQ(test::read_file(config()), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(config().parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(Settings, ConcurrentWritesFromThisAppAreNotLost) {
+  const char* keys[] = {"autostart", "trayVisible", "autoOpenConsole"};
+  std::vector<std::thread> writers;
+  for (int round = 0; round < 20; ++round) {
+    for (const char* key : keys) writers.emplace_back([key] { (void)write_app_setting(key, false); });
+  }
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(app_settings(), Json({{"autostart", false}, {"trayVisible", false}, {"autoOpenConsole", false}}));
+}
+
+// A platform whose login item is a flag, so these tests never touch the real desktop session.
+class FakeLoginItem : public Platform {
+ public:
+  bool is_old_macos() const override { return false; }
+  Result<fs::path> executable_path() const override { return fs::path("/opt/roamdesk/bin/roamdesk"); }
+  std::optional<fs::path> bundled_resource_dir() const override { return std::nullopt; }
+  bool login_item_enabled() const override { return registered; }
+  Status login_item_register() const override { return registered = true, Status{}; }
+  Status login_item_unregister() const override {
+    if (refuse) return Failure{"Operation not permitted"};
+    return registered = false, Status{};
+  }
+  mutable bool registered = false;
+  bool refuse = false;
+};
+
+class SettingsCommands : public Settings {
+ protected:
+  SettingsCommands() {
+    plug_settings_commands(surface, [this](bool visible) -> Status {
+      tray_changes.push_back(visible);
+      if (tray_fails) return Failure{"tray gone"};
+      return {};
+    }, login);
+  }
+
+  Result<Json> call(const std::string& name, const Json& args) {
+    std::promise<Result<Json>> replied;
+    ui.post([&] { surface.dispatch(name, args, [&](Result<Json> r) { replied.set_value(std::move(r)); }); });
+    return replied.get_future().get();
+  }
+
+  FakeLoginItem login;
+  std::vector<bool> tray_changes;
+  bool tray_fails = false;
+  test::ThreadUiExecutor ui;
+  CommandSurface surface{ui};
+};
+
+TEST_F(SettingsCommands, GetWithoutAFileGivesAllTrue) {
+  auto reply = call("app_settings_get", Json::object());
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply.value(), Json({{"autostart", true}, {"trayVisible", true}, {"autoOpenConsole", true}}));
+  EXPECT_FALSE(fs::exists(config()));
+}
+
+TEST_F(SettingsCommands, SetWritesSyncsAndChangesTheTrayInOrder) {
+  test::write_file(config(), R"({"ui": {"port": 3001}})");
+  auto reply = call("app_settings_set", {{"autostart", false}, {"trayVisible", false}, {"autoOpenConsole", nullptr}});
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_EQ(reply.value(), Json({{"autostart", false}, {"trayVisible", false}, {"autoOpenConsole", true}}));
+  EXPECT_EQ(tray_changes, std::vector<bool>{false});
+  EXPECT_FALSE(login.registered);
+  EXPECT_EQ(read_user_config()["ui"], Json({{"port", 3001}}));
+
+  reply = call("app_settings_set", {{"autostart", true}});
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(login.registered);
+  EXPECT_EQ(tray_changes.size(), 1u) << "only given switches act";
+}
+
+TEST_F(SettingsCommands, EmptySetChangesNothing) {
+  auto reply = call("app_settings_set", Json::object());
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply.value()["autostart"], true);
+  EXPECT_FALSE(fs::exists(config()));
+  EXPECT_TRUE(tray_changes.empty());
+}
+
+TEST_F(SettingsCommands, FailuresKeepWhatWasWrittenBefore) {
+  login.refuse = true;
+  login.registered = true;
+  auto reply = call("app_settings_set", {{"autostart", false}, {"trayVisible", false}});
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(), "SMAppService 注销失败：Operation not permitted");
+  EXPECT_FALSE(app_setting_bool("autostart"));
+  EXPECT_TRUE(app_setting_bool("trayVisible")) << "the steps after a failure do not run";
+  EXPECT_TRUE(tray_changes.empty());
+
+  tray_fails = true;
+  reply = call("app_settings_set", {{"trayVisible", false}});
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(), "tray gone");
+  EXPECT_FALSE(app_setting_bool("trayVisible"));
+}
+
+}  // namespace
+}  // namespace rdk

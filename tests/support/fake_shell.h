@@ -1,0 +1,89 @@
+// A recording stand-in for the window shell: the console window and the main
+// window exist only as the calls made to them. Thread-safe, since watchdogs and
+// console shows call it from their own threads.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app_shell.h"
+
+namespace rdk::test {
+
+class FakeConsole : public ConsoleWindow {
+ public:
+  bool exists() override {
+    std::lock_guard lock(mutex_);
+    calls.push_back("exists");
+    if (checks_left && (*checks_left)-- == 0) present = false;
+    return present;
+  }
+  Status create(const std::string& url) override { return record("create " + url, create_error); }
+  void unminimize() override { (void)record("unminimize"); }
+  void show() override { (void)record("show"); }
+  Status focus() override { return record("focus", focus_error); }
+  Status navigate(const std::string& url) override { return record("navigate " + url); }
+  void evaluate(const std::string& script) override { (void)record("evaluate " + script); }
+  std::optional<std::string> title() override {
+    std::lock_guard lock(mutex_);
+    return window_title;
+  }
+
+  std::vector<std::string> recorded() {
+    std::lock_guard lock(mutex_);
+    return calls;
+  }
+  void set_title(std::string title) {
+    std::lock_guard lock(mutex_);
+    window_title = std::move(title);
+  }
+
+  // Set before use.
+  bool present = false;
+  std::optional<int> checks_left;  // exists() turns false after this many calls
+  std::string create_error;
+  std::string focus_error;
+
+ private:
+  Status record(std::string call, const std::string& error = "") {
+    std::lock_guard lock(mutex_);
+    calls.push_back(std::move(call));
+    if (!error.empty()) return Failure{error};
+    return {};
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> calls;
+  std::optional<std::string> window_title;
+};
+
+class FakeShell : public AppShell {
+ public:
+  void show_main_window() override { record("show_main_window"); }
+  bool main_window_exists() override { return true; }
+  Status emit(const std::string& event, const Json& payload) override {
+    record("emit " + event + " " + payload.dump());
+    return {};
+  }
+  ConsoleWindow& console() override { return console_window; }
+  void quit() override { record("quit"); }
+
+  std::vector<std::string> recorded() {
+    std::lock_guard lock(mutex_);
+    return calls;
+  }
+
+  FakeConsole console_window;
+
+ private:
+  void record(std::string call) {
+    std::lock_guard lock(mutex_);
+    calls.push_back(std::move(call));
+  }
+  std::mutex mutex_;
+  std::vector<std::string> calls;
+};
+
+}  // namespace rdk::test

@@ -1,0 +1,103 @@
+import { invoke } from "./bridge";
+import { expectedDaemonVersion } from "./config";
+import {
+  accessUrlText,
+  adminUserText,
+  dataPlaneText,
+  deviceIdText,
+  linkText,
+  localUrlText,
+  passwordView,
+  trafficText,
+  workbenchStateText,
+} from "../model/connection-info";
+import { daemonFacts } from "../model/daemon-facts";
+import { setText, setVisible } from "./elements";
+import type { Panel } from "./panel";
+import { computeStatus, statusSubLine } from "../model/status";
+import { compareVersions } from "../model/versions";
+
+// Redraws elements from the view-model. Texts are always set as text, never as markup.
+
+export function renderAll(p: Panel): void {
+  renderStatus(p);
+  renderConnectionInfo(p);
+  renderFirstPassword(p);
+  renderAccountCard(p);
+}
+
+function transportRunning(p: Panel): boolean {
+  return p.vm.daemonReachable && p.vm.daemonStatus?.transport?.running === true;
+}
+
+export function renderStatus(p: Panel): void {
+  const { vm, el } = p;
+  const status = computeStatus(vm, Date.now());
+  el.lamp.dataset.state = status.key;
+  setText(el.statusText, status.text);
+  setText(el.statusSub, statusSubLine(vm.daemonStatus));
+
+  el.connect.disabled = vm.busy || !vm.daemonReachable;
+  if (!vm.busy) setText(el.connect, transportRunning(p) ? "断开" : "连接");
+
+  setVisible(el.daemonBanner, !vm.daemonReachable);
+  setText(el.daemonCurVer, vm.daemonStatus?.version || "?");
+  setText(el.daemonNewVer, expectedDaemonVersion);
+  const outdated =
+    vm.daemonReachable &&
+    vm.daemonStatus !== null &&
+    compareVersions(vm.daemonStatus.version ?? "", expectedDaemonVersion) < 0;
+  setVisible(el.upgradeBanner, outdated);
+
+  invoke("update_tray", {
+    state: status.key,
+    statusText: status.text,
+    connected: transportRunning(p),
+    daemonOk: vm.daemonReachable,
+  }).catch(() => {});
+}
+
+export function renderDaemonFacts(p: Panel): void {
+  const facts = daemonFacts(p.vm.daemonReachable, p.vm.daemonStatus);
+  setText(p.el.daemonFacts, facts.facts);
+  setText(p.el.daemonPortsHint, facts.portsHint ?? "");
+  setVisible(p.el.daemonPortsHint, facts.portsHint !== null);
+  setText(p.el.daemonAuthHint, facts.authHint ?? "");
+  setVisible(p.el.daemonAuthHint, facts.authHint !== null);
+}
+
+export function renderConnectionInfo(p: Panel): void {
+  const { vm, el } = p;
+  renderDaemonFacts(p);
+  setText(el.netName, deviceIdText(vm.daemonStatus));
+  setText(el.netIp, dataPlaneText(vm.daemonStatus));
+  setText(el.netUrl, accessUrlText());
+
+  const localUrl = localUrlText(vm);
+  setText(el.localUrl, localUrl ?? "—");
+  el.localUrl.disabled = localUrl === null;
+
+  setText(el.cloudState, workbenchStateText(vm, Date.now()));
+  setText(el.adminUser, adminUserText(vm.workbenchConfig));
+
+  const password = passwordView(vm.workbenchConfig, vm.adminPasswordShown);
+  setText(el.adminPw, password.text);
+  el.adminPw.classList.toggle("masked", password.masked);
+  setText(el.pwToggle, password.toggleText);
+  el.pwToggle.disabled = !password.toggleEnabled;
+
+  setText(el.netLink, linkText(vm.daemonStatus));
+  setText(el.netTraffic, trafficText(vm.daemonStatus));
+}
+
+export function renderFirstPassword(p: Panel): void {
+  const password = p.vm.firstAdminPassword;
+  setVisible(p.el.firstPw, password !== null);
+  setText(p.el.firstPwValue, password ?? "");
+}
+
+// The account rows join here once sign-in exists; until then only the telemetry switch follows
+// the workbench's setting.
+export function renderAccountCard(p: Panel): void {
+  p.el.telemetryToggle.checked = p.vm.workbenchConfig?.telemetryOptIn === true;
+}

@@ -1,0 +1,43 @@
+import { connectFlow } from "../home/connect-flow";
+import { wireHome } from "../home/home";
+import type { Panel } from "./panel";
+import { checkFdaReminder, probeFda, wirePermissionGate } from "../settings/permission-gate";
+import { refreshDaemonStatus, refreshWorkbench } from "./refresh";
+import { loadAppSettings, showAppVersion, wireSettingsPage } from "../settings/settings-page";
+import { wireTabs } from "./tabs";
+import { subscribeTrayEvents } from "./tray-events";
+
+export const DAEMON_POLL_MS = 5_000;
+export const WORKBENCH_POLL_MS = 10_000;
+export const FDA_REMINDER_TICK_MS = 30_000;
+
+// A daemon that already belongs to an account network but whose data plane is off is connected
+// at start-up; such a connect never opens the workbench window.
+async function refreshDaemonThenAutoConnect(p: Panel): Promise<void> {
+  await refreshDaemonStatus(p);
+  const { vm } = p;
+  if (vm.daemonReachable && vm.daemonStatus?.network && vm.daemonStatus.transport?.running !== true) {
+    await connectFlow(p, false);
+  }
+}
+
+async function refreshWorkbenchThenProbe(p: Panel): Promise<void> {
+  await refreshWorkbench(p);
+  void probeFda(p, false);
+}
+
+// Every step starts without waiting for the one before; the timers run for the page's life.
+export function startPanel(p: Panel): void {
+  wireTabs(p);
+  wireHome(p);
+  wireSettingsPage(p);
+  wirePermissionGate(p);
+  subscribeTrayEvents(p);
+  setInterval(() => checkFdaReminder(p), FDA_REMINDER_TICK_MS);
+  showAppVersion(p);
+  void loadAppSettings(p);
+  void refreshDaemonThenAutoConnect(p);
+  void refreshWorkbenchThenProbe(p);
+  setInterval(() => void refreshDaemonStatus(p), DAEMON_POLL_MS);
+  setInterval(() => void refreshWorkbench(p), WORKBENCH_POLL_MS);
+}

@@ -1,0 +1,24 @@
+import { showPage } from "./pages";
+import type { Panel } from "./panel";
+import { loadAppSettings } from "../settings/settings-page";
+import type { TabName } from "./state";
+
+function isTabName(value: string | undefined): value is TabName {
+  return value === "home" || value === "details" || value === "settings";
+}
+
+export function selectTab(p: Panel, tab: TabName): void {
+  p.vm.activeTab = tab;
+  for (const button of p.el.tabButtons) button.classList.toggle("active", button.dataset.tab === tab);
+  showPage(p, tab);
+  if (tab === "settings") void loadAppSettings(p);
+}
+
+export function wireTabs(p: Panel): void {
+  for (const button of p.el.tabButtons) {
+    button.addEventListener("click", () => {
+      const tab = button.dataset.tab;
+      if (isTabName(tab)) selectTab(p, tab);
+    });
+  }
+}

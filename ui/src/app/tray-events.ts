@@ -1,0 +1,11 @@
+import { listen } from "./bridge";
+import { connectFlow, disconnectFlow } from "../home/connect-flow";
+import type { Panel } from "./panel";
+
+// The tray menu talks to the panel only through these two events.
+export function subscribeTrayEvents(p: Panel): void {
+  listen("tray-action", (payload) => {
+    void (payload === "connect" ? connectFlow(p, true) : disconnectFlow(p));
+  }).catch(() => {});
+  listen("tray-console-error", (payload) => p.showToast(`打开工作台失败：${String(payload)}`)).catch(() => {});
+}

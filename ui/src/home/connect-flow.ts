@@ -1,0 +1,87 @@
+import { setBusy } from "../app/busy";
+import { errorText, invoke } from "../app/bridge";
+import { localConsoleUrl } from "../model/connection-info";
+import { startFastPoll, stopFastPoll } from "../app/fast-poll";
+import type { Panel } from "../app/panel";
+import { probeFda } from "../settings/permission-gate";
+import type { ConnectReply, ConsoleStartReply } from "../model/records";
+import { refreshDaemonStatus, refreshWorkbench } from "../app/refresh";
+import { renderStatus } from "../app/render";
+import { takeAdminPassword } from "./workbench-start";
+
+// Connect: start the data plane, then the workbench (and, when the user asked, its window).
+// Disconnect: stop the workbench, then the data plane.
+
+function present(text: unknown): string | null {
+  return typeof text === "string" && text !== "" ? text : null;
+}
+
+export async function connectFlow(p: Panel, userInitiated: boolean): Promise<void> {
+  if (p.vm.busy) return;
+  p.vm.connectStartedAt = Date.now();
+  setBusy(p, true, "连接中…");
+  try {
+    const reply = await invoke<ConnectReply | null>("daemon_connect");
+    const error = present(reply?.error);
+    if (error) {
+      p.vm.connectStartedAt = null;
+      const hint = present(reply?.hint);
+      p.showToast(`连接失败：${error}${hint ? `（${hint}）` : ""}`);
+    } else {
+      setBusy(p, false);
+      p.showToast(reply?.already === true ? "数据面已在运行，等待手机接入" : "已连接，等待手机接入");
+      startFastPoll(p);
+      void startWorkbenchAfterConnect(p, userInitiated);
+    }
+  } catch (reason) {
+    p.vm.connectStartedAt = null;
+    p.showToast(errorText(reason));
+  }
+  setBusy(p, false);
+  await Promise.all([refreshDaemonStatus(p), refreshWorkbench(p)]);
+  p.vm.connectStartedAt = null;
+  renderStatus(p);
+}
+
+async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean): Promise<void> {
+  try {
+    takeAdminPassword(p, await invoke<ConsoleStartReply | null>("console_start"));
+    await refreshWorkbench(p);
+    // Only a connect the user asked for opens a window; the start-up auto-connect never does.
+    if (userInitiated && p.vm.autoOpenConsole) {
+      invoke("console_open", { url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) =>
+        p.showToast(`打开工作台失败：${errorText(reason)}`),
+      );
+    }
+    void probeFda(p, false);
+  } catch (reason) {
+    const error = errorText(reason);
+    p.showToast(
+      error.includes("组件")
+        ? `工作台组件下载失败：${error}（不影响手机连接；检查网络后从设置页重试）`
+        : `工作台启动失败：${error}（不影响手机连接；重试可从设置页手动启动）`,
+    );
+    await refreshWorkbench(p);
+  } finally {
+    stopFastPoll(p);
+  }
+}
+
+export async function disconnectFlow(p: Panel): Promise<void> {
+  if (p.vm.busy) return;
+  p.vm.connectStartedAt = null;
+  setBusy(p, true, "断开中…");
+  try {
+    await invoke("console_stop");
+  } catch (reason) {
+    p.showToast(`停止工作台：${errorText(reason)}`);
+  }
+  try {
+    await invoke("daemon_disconnect");
+  } catch (reason) {
+    p.showToast(`断开数据面：${errorText(reason)}`);
+  }
+  p.showToast("已断开");
+  setBusy(p, false);
+  await Promise.all([refreshDaemonStatus(p), refreshWorkbench(p)]);
+}

@@ -1,0 +1,70 @@
+import { errorText, invoke } from "../app/bridge";
+import { connectFlow, disconnectFlow } from "./connect-flow";
+import { setText } from "../app/elements";
+import type { Panel } from "../app/panel";
+import { refreshDaemonStatus } from "../app/refresh";
+import { renderConnectionInfo, renderFirstPassword } from "../app/render";
+
+// Handlers of the home page: the connect button, the daemon banners and the connection card.
+
+interface InstallButton {
+  button: HTMLButtonElement;
+  runningText: string;
+  doneToast: string;
+  idleText: string;
+}
+
+async function installDaemon(p: Panel, { button, runningText, doneToast, idleText }: InstallButton): Promise<void> {
+  button.disabled = true;
+  setText(button, runningText);
+  try {
+    await invoke("install_daemon");
+    p.showToast(doneToast);
+  } catch (reason) {
+    p.showToast(errorText(reason));
+  }
+  button.disabled = false;
+  setText(button, idleText);
+  await refreshDaemonStatus(p);
+}
+
+function connectOrDisconnect(p: Panel): void {
+  const running = p.vm.daemonReachable && p.vm.daemonStatus?.transport?.running === true;
+  void (running ? disconnectFlow(p) : connectFlow(p, true));
+}
+
+function openLocalUrl(p: Panel): void {
+  const url = p.el.localUrl.textContent ?? "";
+  if (url === "" || url === "—") return;
+  invoke("console_open", { url }).catch((reason) => p.showToast(`打开工作台失败：${errorText(reason)}`));
+}
+
+export function wireHome(p: Panel): void {
+  const { el } = p;
+  el.connect.addEventListener("click", () => connectOrDisconnect(p));
+  el.installDaemon.addEventListener("click", () =>
+    installDaemon(p, {
+      button: el.installDaemon,
+      runningText: "正在安装…（请在系统弹窗中输入密码）",
+      doneToast: "后台服务安装完成",
+      idleText: "安装后台服务（需管理员密码）",
+    }),
+  );
+  el.upgradeDaemon.addEventListener("click", () =>
+    installDaemon(p, {
+      button: el.upgradeDaemon,
+      runningText: "正在升级…（请在系统弹窗中输入密码）",
+      doneToast: "后台服务已升级",
+      idleText: "一键升级后台服务（需管理员密码）",
+    }),
+  );
+  el.localUrl.addEventListener("click", () => openLocalUrl(p));
+  el.pwToggle.addEventListener("click", () => {
+    p.vm.adminPasswordShown = !p.vm.adminPasswordShown;
+    renderConnectionInfo(p);
+  });
+  el.firstPwDismiss.addEventListener("click", () => {
+    p.vm.firstAdminPassword = null;
+    renderFirstPassword(p);
+  });
+}

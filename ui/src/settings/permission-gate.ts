@@ -1,0 +1,87 @@
+import { errorText, invoke } from "../app/bridge";
+import { setText, setVisible } from "../app/elements";
+import {
+  FDA_REMINDER_INTERVAL_MS,
+  fdaStateFrom,
+  fdaStateLine,
+  isLocked,
+  manualProbeToast,
+  permStateText,
+  shouldRemindFda,
+} from "../model/fda";
+import { showPage } from "../app/pages";
+import type { Panel } from "../app/panel";
+import type { FdaProbeReply } from "../model/records";
+
+// Without confirmed Full Disk Access the panel locks onto the permission page, offers the
+// System Settings pane and reminds the user every few minutes while the lock lasts.
+
+export function applyPageGate(p: Panel): void {
+  const locked = isLocked(p.vm.fdaState);
+  setVisible(p.el.tabs, !locked);
+  showPage(p, locked ? "permission" : p.vm.activeTab);
+  if (locked) setText(p.el.permState, permStateText(p.vm.fdaState));
+}
+
+function renderFdaState(p: Panel, detail: string | undefined): void {
+  applyPageGate(p);
+  setText(p.el.tccWarmupState, fdaStateLine(p.vm.fdaState, detail));
+  setVisible(p.el.tccWarmupState, true);
+}
+
+async function runProbe(p: Panel, manual: boolean): Promise<void> {
+  try {
+    const reply = await invoke<FdaProbeReply | null>("probe_full_disk_access");
+    p.vm.fdaState = fdaStateFrom(reply?.fda);
+    const detail = typeof reply?.detail === "string" && reply.detail !== "" ? reply.detail : undefined;
+    renderFdaState(p, detail);
+    if (manual) p.showToast(manualProbeToast(p.vm.fdaState, detail));
+  } catch (reason) {
+    p.vm.fdaState = "unknown";
+    renderFdaState(p, errorText(reason));
+    if (manual) p.showToast(`授权检测失败：${errorText(reason)}`);
+  }
+}
+
+// Callers share the probe in flight; the flag of the caller that started it applies.
+export function probeFda(p: Panel, manual: boolean): Promise<void> {
+  if (!p.fdaProbePending) {
+    p.fdaProbePending = runProbe(p, manual).finally(() => {
+      p.fdaProbePending = null;
+    });
+  }
+  return p.fdaProbePending;
+}
+
+export function checkFdaReminder(p: Panel): void {
+  const now = Date.now();
+  if (!shouldRemindFda(isLocked(p.vm.fdaState), p.vm.lastFdaReminderAt, now, FDA_REMINDER_INTERVAL_MS)) return;
+  p.vm.lastFdaReminderAt = now;
+  p.showToast("尚未授权「完全磁盘访问」：手机上的文件与 Git 会不可用 → 主页可一键打开授权设置");
+}
+
+function openFdaSettings(p: Panel): void {
+  invoke("open_fda_settings").catch((reason) => p.showToast(errorText(reason)));
+}
+
+async function recheck(p: Panel): Promise<void> {
+  const button = p.el.permRecheck;
+  button.disabled = true;
+  setText(button, "检测中…");
+  // A workbench that fails to start does not keep the probe from running.
+  await invoke("console_start").catch(() => {});
+  await probeFda(p, true);
+  button.disabled = false;
+  setText(button, "我已授权，重新检测");
+}
+
+export function runsOnMac(userAgent: string): boolean {
+  return userAgent.includes("Macintosh") || userAgent.includes("Mac OS X");
+}
+
+export function wirePermissionGate(p: Panel): void {
+  p.el.permOpen.addEventListener("click", () => openFdaSettings(p));
+  p.el.fdaOpen.addEventListener("click", () => openFdaSettings(p));
+  p.el.permRecheck.addEventListener("click", () => void recheck(p));
+  setVisible(p.el.fdaCard, runsOnMac(navigator.userAgent));
+}

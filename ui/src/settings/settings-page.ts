@@ -1,0 +1,84 @@
+import { appVersion, errorText, invoke } from "../app/bridge";
+import { setText } from "../app/elements";
+import type { Panel } from "../app/panel";
+import type { AppSettings } from "../model/records";
+import { refreshWorkbench } from "../app/refresh";
+
+// The settings page: telemetry, the three application switches and the About card.
+
+type SettingKey = keyof AppSettings;
+
+interface AppSwitch {
+  input: HTMLInputElement;
+  key: SettingKey;
+  onText: string;
+  offText: string;
+}
+
+function appSwitches(p: Panel): AppSwitch[] {
+  return [
+    { input: p.el.autostartToggle, key: "autostart", onText: "已开启开机自动启动", offText: "已关闭开机自动启动" },
+    {
+      input: p.el.trayVisibleToggle,
+      key: "trayVisible",
+      onText: "菜单栏圆点已显示",
+      offText: "菜单栏圆点已隐藏：从「应用程序」再次打开可唤回本面板",
+    },
+    {
+      input: p.el.autoOpenConsoleToggle,
+      key: "autoOpenConsole",
+      onText: "已开启连接后自动打开工作台",
+      offText: "已关闭连接后自动打开工作台",
+    },
+  ];
+}
+
+export async function loadAppSettings(p: Panel): Promise<void> {
+  let settings: AppSettings | null;
+  try {
+    settings = await invoke<AppSettings | null>("app_settings_get");
+  } catch {
+    return;
+  }
+  for (const { input, key } of appSwitches(p)) input.checked = settings?.[key] === true;
+  p.vm.autoOpenConsole = settings?.autoOpenConsole === true;
+}
+
+async function changeAppSetting(p: Panel, appSwitch: AppSwitch): Promise<void> {
+  const value = appSwitch.input.checked;
+  try {
+    await invoke("app_settings_set", { [appSwitch.key]: value });
+  } catch (reason) {
+    p.showToast(errorText(reason));
+    await loadAppSettings(p);
+    return;
+  }
+  if (appSwitch.key === "autoOpenConsole") p.vm.autoOpenConsole = value;
+  p.showToast(value ? appSwitch.onText : appSwitch.offText);
+}
+
+async function changeTelemetry(p: Panel): Promise<void> {
+  const enabled = p.el.telemetryToggle.checked;
+  try {
+    await invoke("console_set_telemetry", { enabled });
+  } catch (reason) {
+    p.showToast(errorText(reason));
+    p.el.telemetryToggle.checked = !enabled;
+    return;
+  }
+  p.showToast(enabled ? "已开启遥测，感谢支持" : "已关闭遥测");
+  await refreshWorkbench(p);
+}
+
+export function showAppVersion(p: Panel): void {
+  appVersion()
+    .then((version) => setText(p.el.aboutApp, `Roamdesk macOS ${version}`))
+    .catch(() => {});
+}
+
+export function wireSettingsPage(p: Panel): void {
+  for (const appSwitch of appSwitches(p)) {
+    appSwitch.input.addEventListener("change", () => void changeAppSetting(p, appSwitch));
+  }
+  p.el.telemetryToggle.addEventListener("change", () => void changeTelemetry(p));
+}
