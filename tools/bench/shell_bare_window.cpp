@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "lib/shell/panel_assets.h"
+#include "shell/panel_assets.h"
 
 namespace {
 
