@@ -1,0 +1,240 @@
+#!/usr/bin/env node
+// Stand-in for the hosted account backend, for tests and the demo: the auth endpoints and
+// the table API that the panel uses, on 127.0.0.1, with the data in an embedded Postgres
+// that runs backend/supabase/migrations. `node roamdesk-backend.js --help` lists the switches.
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import http from 'node:http';
+import { Accounts } from './accounts.js';
+import { authRoutes } from './auth-api.js';
+import { asRole, openDatabase } from './database.js';
+import { restRoutes } from './rest-api.js';
+
+const USAGE = `usage: roamdesk-backend.js [switches]
+  --port N              port on 127.0.0.1 (default 54321; 0 picks a free one)
+  --user EMAIL:PASSWORD[:true|false]
+                        an account to create (repeatable); the optional last part is its
+                        telemetry_opt_in user metadata
+  --key TEXT            the publishable key every request must carry as apikey
+                        (default sb_publishable_roamdesk_demo_key_0000000000000)
+  --jwt-secret TEXT     HS256 secret of the access tokens (default: random)
+  --access-ttl SECONDS  lifetime of access tokens (default 3600)
+  --ticket-ttl SECONDS  lifetime of new pairing tickets (default: the schema's, 300)
+  --pid-file PATH       write the process id here once listening
+  --refuse-sign-in      fault: refuse every password sign-in as invalid credentials
+  --fail-insert         fault: answer 500 to every table insert
+  --slow MS             fault: delay every API answer by MS milliseconds
+Routes of the stand-in itself (apikey required):
+  POST /stand-in/redeem {"ticket", "label"}  redeem a pairing ticket as the phone side does
+  POST /stand-in/faults {"refuseSignIn", "failInsert", "slowMs"}
+  GET  /stand-in/requests  -> {"requests": [{"method", "path", "status", "time"}]}
+On start it prints "roamdesk-backend stand-in listening on http://127.0.0.1:{port}".`;
+
+const DEFAULT_KEY = 'sb_publishable_roamdesk_demo_key_0000000000000';
+const MAX_BODY = 1 << 20;
+const MAX_LOGGED = 1000;
+
+function parseArgs(argv) {
+  const options = {
+    port: 54321,
+    users: [],
+    key: DEFAULT_KEY,
+    jwtSecret: crypto.randomBytes(32).toString('hex'),
+    accessTtl: 3600,
+    ticketTtl: null,
+    pidFile: null,
+    faults: { refuseSignIn: false, failInsert: false, slowMs: 0 },
+  };
+  const takesValue = new Set(['--port', '--user', '--key', '--jwt-secret', '--access-ttl', '--ticket-ttl', '--pid-file', '--slow']);
+  for (let i = 0; i < argv.length; i++) {
+    const name = argv[i];
+    let value;
+    if (takesValue.has(name)) {
+      if (i + 1 >= argv.length) fail(`${name} needs a value`);
+      value = argv[++i];
+    }
+    switch (name) {
+      case '--port': options.port = count(value, name, 65535); break;
+      case '--user': options.users.push(parseUser(value)); break;
+      case '--key': options.key = value; break;
+      case '--jwt-secret': options.jwtSecret = value; break;
+      case '--access-ttl': options.accessTtl = positive(value, name); break;
+      case '--ticket-ttl': options.ticketTtl = positive(value, name); break;
+      case '--pid-file': options.pidFile = value; break;
+      case '--refuse-sign-in': options.faults.refuseSignIn = true; break;
+      case '--fail-insert': options.faults.failInsert = true; break;
+      case '--slow': options.faults.slowMs = count(value, name); break;
+      case '--help': console.log(USAGE); process.exit(0); break;
+      default: fail(`unknown switch ${name}`);
+    }
+  }
+  if (!options.key) fail('--key must not be empty');
+  return options;
+}
+
+// EMAIL:PASSWORD[:true|false]; the password may itself contain colons.
+function parseUser(text) {
+  const match = /^([^:]+):(.+?)(?::(true|false))?$/.exec(text);
+  if (!match) fail('--user takes EMAIL:PASSWORD[:true|false]');
+  const [, email, password, telemetry] = match;
+  return { email, password, metadata: telemetry ? { telemetry_opt_in: telemetry === 'true' } : {} };
+}
+
+function fail(message) {
+  console.error(`roamdesk-backend stand-in: ${message}\n${USAGE}`);
+  process.exit(2);
+}
+
+function count(text, name, max = 86_400_000) {
+  if (!/^\d+$/.test(text) || Number(text) > max) fail(`${name} takes a whole number up to ${max}`);
+  return Number(text);
+}
+
+function positive(text, name) {
+  const n = count(text, name, 999_999);
+  if (n === 0) fail(`${name} must be at least 1`);
+  return n;
+}
+
+function readBody(req) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    let size = 0;
+    req.on('data', (chunk) => {
+      size += chunk.length;
+      if (size > MAX_BODY) { reject(new Error('body too large')); req.destroy(); return; }
+      chunks.push(chunk);
+    });
+    req.on('end', () => resolve(Buffer.concat(chunks).toString('utf8')));
+    req.on('error', reject);
+  });
+}
+
+// The browser panel calls from its own origin; answer like the hosted gateway does.
+const CORS = {
+  'Access-Control-Allow-Origin': '*',
+  'Access-Control-Expose-Headers': 'Content-Range, Content-Profile, X-Supabase-Api-Version',
+};
+
+function send(res, status, body, headers = {}) {
+  const text = body === null || body === undefined ? '' : typeof body === 'string' ? body : JSON.stringify(body);
+  res.writeHead(status, {
+    ...CORS,
+    ...(text ? { 'Content-Type': 'application/json; charset=utf-8' } : {}),
+    ...headers,
+    'Content-Length': Buffer.byteLength(text),
+  });
+  res.end(text);
+}
+
+function answerPreflight(req, res) {
+  res.writeHead(204, {
+    ...CORS,
+    'Access-Control-Allow-Methods': 'GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS',
+    'Access-Control-Allow-Headers': req.headers['access-control-request-headers'] || 'authorization, apikey, content-type',
+    'Access-Control-Max-Age': '3600',
+  });
+  res.end();
+}
+
+// The path as logged: never a query value except the grant type and the sign-out scope.
+function loggedPath(url) {
+  const kept = ['grant_type', 'scope'].filter((name) => url.searchParams.has(name));
+  if (!kept.length) return url.pathname;
+  return `${url.pathname}?${kept.map((name) => `${name}=${encodeURIComponent(url.searchParams.get(name))}`).join('&')}`;
+}
+
+function apiKeyProblem(req, key) {
+  const given = req.headers.apikey;
+  if (!given) return { message: 'No API key found in request', hint: 'No `apikey` request header was found.' };
+  const a = Buffer.from(given);
+  const b = Buffer.from(key);
+  if (a.length !== b.length || !crypto.timingSafeEqual(a, b)) return { message: 'Invalid API key', hint: 'Double check your API key.' };
+  return null;
+}
+
+async function main() {
+  const options = parseArgs(process.argv.slice(2));
+  const faults = options.faults;
+  const db = await openDatabase({ ticketTtlSeconds: options.ticketTtl });
+  const accounts = new Accounts(db, { jwtSecret: options.jwtSecret, accessTtl: options.accessTtl, issuer: null });
+  for (const user of options.users) await accounts.addUser(user.email, user.password, user.metadata);
+
+  const auth = authRoutes(accounts, faults);
+  const rest = restRoutes({ db, accounts, apiKey: options.key, faults });
+  const served = [];
+
+  const standIn = {
+    'POST /stand-in/redeem': async (body) => {
+      if (typeof body.ticket !== 'string') return [400, { error: 'ticket (text) is required' }];
+      const label = typeof body.label === 'string' ? body.label : null;
+      try {
+        const { rows } = await asRole(db, 'service_role', { role: 'service_role' },
+          (tx) => tx.query('select public.redeem_pairing_ticket($1, $2) as owner', [body.ticket, label]));
+        if (!rows[0].owner) return [404, { error: 'no pending ticket with this id (unknown, expired or already redeemed)' }];
+        return [200, { ok: true, userId: rows[0].owner }];
+      } catch (error) {
+        return [400, { error: error.message }];
+      }
+    },
+    'POST /stand-in/faults': (body) => {
+      for (const name of Object.keys(faults)) if (name in body) faults[name] = body[name];
+      return [200, { faults }];
+    },
+    'GET /stand-in/requests': () => [200, { requests: served }],
+  };
+
+  const server = http.createServer(async (req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const route = `${req.method} ${url.pathname}`;
+    try {
+      if (req.method === 'OPTIONS') return answerPreflight(req, res);
+      const problem = apiKeyProblem(req, options.key);
+      if (problem) return send(res, 401, problem);
+      const text = await readBody(req);
+      let body = {};
+      let badJson = false;
+      try { if (text) body = JSON.parse(text); } catch { badJson = true; }
+
+      if (standIn[route]) {
+        if (badJson || body === null || typeof body !== 'object') return send(res, 400, { error: 'body is not a JSON object' });
+        return send(res, ...(await standIn[route](body)));
+      }
+      res.on('finish', () => {
+        served.push({ method: req.method, path: loggedPath(url), status: res.statusCode, time: new Date().toISOString() });
+        if (served.length > MAX_LOGGED) served.shift();
+      });
+      if (faults.slowMs) await new Promise((resolve) => setTimeout(resolve, faults.slowMs));
+      if (url.pathname.startsWith('/auth/v1/')) {
+        if (badJson || body === null || typeof body !== 'object') return send(res, 400, { code: 400, error_code: 'bad_json', msg: 'Could not parse request body as JSON' });
+        return send(res, ...(await auth(route, { req, url, body })));
+      }
+      const table = /^\/rest\/v1\/([^/]+)$/.exec(url.pathname)?.[1];
+      if (table) {
+        if (badJson) return send(res, 400, { code: 'PGRST102', details: null, hint: null, message: 'Empty or invalid json' });
+        return send(res, ...(await rest({ req, url, body, table: decodeURIComponent(table) })));
+      }
+      return send(res, 404, { message: 'no Route matched with those values' });
+    } catch (error) {
+      console.error(`roamdesk-backend stand-in: ${route}: ${error.message}`);
+      if (!res.headersSent) send(res, error.message === 'body too large' ? 413 : 500, { message: error.message });
+    }
+  });
+
+  server.on('error', (error) => {
+    console.error(`roamdesk-backend stand-in: ${error.message}`);
+    process.exit(1);
+  });
+  server.listen(options.port, '127.0.0.1', () => {
+    const { port } = server.address();
+    accounts.issuer = `http://127.0.0.1:${port}/auth/v1`;
+    if (options.pidFile) fs.writeFileSync(options.pidFile, `${process.pid}\n`);
+    console.log(`roamdesk-backend stand-in listening on http://127.0.0.1:${port}`);
+  });
+  for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(0));
+}
+
+main().catch((error) => {
+  console.error(`roamdesk-backend stand-in: ${error.message}`);
+  process.exit(1);
+});
