@@ -57,6 +57,15 @@ export function findElements(doc: Document) {
     trayVisibleToggle: checkbox("tray-visible-toggle"),
     autoOpenConsoleToggle: checkbox("auto-open-console-toggle"),
     aboutApp: element("about-app"),
+    svcMounted: element("svc-mounted"),
+    svcCandidates: element("svc-candidates"),
+    svcRefresh: button("btn-svc-refresh"),
+    claudeMissing: element("claude-missing"),
+    providerList: element("provider-list"),
+    providerAuth: element("provider-auth"),
+    providerAuthBtn: button("provider-auth-btn"),
+    doctorBody: element("doctor-body"),
+    doctorBtn: button("btn-doctor"),
   };
 }
 

@@ -3,6 +3,7 @@ import type { Panel } from "./panel";
 import type { DaemonStatus, WorkbenchConfig, WorkbenchStatus } from "../model/records";
 import { renderAll } from "./render";
 import { autoStartWorkbench } from "../home/workbench-start";
+import { syncServicesPoll } from "../workbench/services-poll";
 
 // The two polls that feed the view-model. Each completion overwrites what it owns and redraws;
 // overlapping polls are fine, the last completion wins.
@@ -16,6 +17,7 @@ export async function refreshDaemonStatus(p: Panel): Promise<void> {
     p.vm.daemonStatus = null;
   }
   renderAll(p);
+  syncServicesPoll(p);
 }
 
 export async function refreshWorkbench(p: Panel): Promise<void> {

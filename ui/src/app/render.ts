@@ -16,6 +16,7 @@ import { setText, setVisible } from "./elements";
 import type { Panel } from "./panel";
 import { computeStatus, statusSubLine } from "../model/status";
 import { compareVersions } from "../model/versions";
+import { renderProviders } from "../workbench/providers";
 
 // Redraws elements from the view-model. Texts are always set as text, never as markup.
 
@@ -88,6 +89,7 @@ export function renderConnectionInfo(p: Panel): void {
 
   setText(el.netLink, linkText(vm.daemonStatus));
   setText(el.netTraffic, trafficText(vm.daemonStatus));
+  renderProviders(p);
 }
 
 export function renderFirstPassword(p: Panel): void {

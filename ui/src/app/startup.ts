@@ -6,6 +6,8 @@ import { refreshDaemonStatus, refreshWorkbench } from "./refresh";
 import { loadAppSettings, showAppVersion, wireSettingsPage } from "../settings/settings-page";
 import { wireTabs } from "./tabs";
 import { subscribeTrayEvents } from "./tray-events";
+import { requestProviderScan } from "../workbench/provider-scan";
+import { wireWorkbenchPage } from "../workbench/workbench-page";
 
 export const DAEMON_POLL_MS = 5_000;
 export const WORKBENCH_POLL_MS = 10_000;
@@ -23,6 +25,7 @@ async function refreshDaemonThenAutoConnect(p: Panel): Promise<void> {
 
 async function refreshWorkbenchThenProbe(p: Panel): Promise<void> {
   await refreshWorkbench(p);
+  void requestProviderScan(p);
   void probeFda(p, false);
 }
 
@@ -31,6 +34,7 @@ export function startPanel(p: Panel): void {
   wireTabs(p);
   wireHome(p);
   wireSettingsPage(p);
+  wireWorkbenchPage(p);
   wirePermissionGate(p);
   subscribeTrayEvents(p);
   setInterval(() => checkFdaReminder(p), FDA_REMINDER_TICK_MS);

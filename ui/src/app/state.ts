@@ -1,4 +1,4 @@
-import type { DaemonStatus, WorkbenchConfig, WorkbenchStatus } from "../model/records";
+import type { DaemonStatus, DoctorReport, WorkbenchConfig, WorkbenchStatus } from "../model/records";
 
 export type FdaState = "ok" | "denied" | "unknown";
 export type TabName = "home" | "details" | "settings";
@@ -20,6 +20,8 @@ export interface ViewModel {
   activeTab: TabName;
   fdaState: FdaState;
   lastFdaReminderAt: number | null;
+  doctorReport: DoctorReport | null;
+  doctorAutoRan: boolean;
 }
 
 export function initialState(): ViewModel {
@@ -39,5 +41,7 @@ export function initialState(): ViewModel {
     activeTab: "home",
     fdaState: "unknown",
     lastFdaReminderAt: null,
+    doctorReport: null,
+    doctorAutoRan: false,
   };
 }

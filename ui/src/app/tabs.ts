@@ -2,6 +2,7 @@ import { showPage } from "./pages";
 import type { Panel } from "./panel";
 import { loadAppSettings } from "../settings/settings-page";
 import type { TabName } from "./state";
+import { workbenchTabChosen } from "../workbench/workbench-page";
 
 function isTabName(value: string | undefined): value is TabName {
   return value === "home" || value === "details" || value === "settings";
@@ -12,6 +13,7 @@ export function selectTab(p: Panel, tab: TabName): void {
   for (const button of p.el.tabButtons) button.classList.toggle("active", button.dataset.tab === tab);
   showPage(p, tab);
   if (tab === "settings") void loadAppSettings(p);
+  if (tab === "details") workbenchTabChosen(p);
 }
 
 export function wireTabs(p: Panel): void {

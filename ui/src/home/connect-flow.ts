@@ -8,6 +8,7 @@ import type { ConnectReply, ConsoleStartReply } from "../model/records";
 import { refreshDaemonStatus, refreshWorkbench } from "../app/refresh";
 import { renderStatus } from "../app/render";
 import { takeAdminPassword } from "./workbench-start";
+import { requestProviderScan } from "../workbench/provider-scan";
 
 // Connect: start the data plane, then the workbench (and, when the user asked, its window).
 // Disconnect: stop the workbench, then the data plane.
@@ -53,6 +54,7 @@ async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean): Pro
         p.showToast(`打开工作台失败：${errorText(reason)}`),
       );
     }
+    void requestProviderScan(p);
     void probeFda(p, false);
   } catch (reason) {
     const error = errorText(reason);

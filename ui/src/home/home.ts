@@ -4,6 +4,7 @@ import { setText } from "../app/elements";
 import type { Panel } from "../app/panel";
 import { refreshDaemonStatus } from "../app/refresh";
 import { renderConnectionInfo, renderFirstPassword } from "../app/render";
+import { requestProviderScan } from "../workbench/provider-scan";
 
 // Handlers of the home page: the connect button, the daemon banners and the connection card.
 
@@ -36,6 +37,7 @@ function connectOrDisconnect(p: Panel): void {
 function openLocalUrl(p: Panel): void {
   const url = p.el.localUrl.textContent ?? "";
   if (url === "" || url === "—") return;
+  void requestProviderScan(p);
   invoke("console_open", { url }).catch((reason) => p.showToast(`打开工作台失败：${errorText(reason)}`));
 }
 

@@ -40,7 +40,23 @@ export interface WorkbenchStatus {
 
 export interface WorkbenchConfig {
   ui?: { port?: number; autoLoginToken?: string; adminUser?: string; adminPassword?: string };
+  providers?: Provider[];
+  claudePath?: string | null;
+  providerScanConsent?: boolean;
+  bootUUID?: string;
+  providerConsentBoot?: string;
+  providerConsentAskedBoot?: string;
   telemetryOptIn?: boolean;
+}
+
+// A model provider the workbench manager detected.
+export interface Provider {
+  label?: string;
+  source?: string;
+  isDefault?: boolean;
+  host?: string;
+  model?: string;
+  tokenPreview?: string;
 }
 
 export interface ConnectReply {
@@ -62,4 +78,30 @@ export interface AppSettings {
   autostart?: boolean;
   trayVisible?: boolean;
   autoOpenConsole?: boolean;
+}
+
+// A local web service mounted into the data plane (reply of daemon_services).
+export interface Service {
+  name?: string;
+  url?: string;
+  builtin?: boolean;
+  localPort?: number;
+  externalPort?: number;
+  running?: boolean;
+}
+
+// A local service the daemon found (reply of daemon_services_discover); no kind means a website.
+export interface Candidate {
+  name?: string;
+  localPort?: number;
+  kind?: string;
+}
+
+export interface DoctorReport {
+  transport?: { running?: boolean };
+  turn?: { name?: string; host?: string; latencyMs?: number | null }[];
+}
+
+export interface ScanReply {
+  granted?: boolean;
 }

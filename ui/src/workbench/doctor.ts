@@ -1,0 +1,42 @@
+import { errorText, invoke } from "../app/bridge";
+import { setText } from "../app/elements";
+import type { Panel } from "../app/panel";
+import type { DoctorReport } from "../model/records";
+
+// The card "诊断": the daemon's self-check, chiefly the measured latency to each TURN relay.
+
+export function doctorText(report: DoctorReport | null): string {
+  if (!report) return "尚未检测。";
+  const lines = [`数据面：${report.transport?.running === true ? "运行中" : "未连接"}`, "", "TURN 中继实测延迟："];
+  for (const relay of Array.isArray(report.turn) ? report.turn : []) {
+    const latency = typeof relay?.latencyMs === "number" ? `${relay.latencyMs} ms` : "不可达";
+    lines.push(`  ${relay?.name ?? ""} ${relay?.host ?? ""}：${latency}`);
+  }
+  return lines.join("\n");
+}
+
+export function renderDoctor(p: Panel): void {
+  setText(p.el.doctorBody, doctorText(p.vm.doctorReport));
+}
+
+// A failed check keeps the last report on screen.
+export async function runDoctor(p: Panel): Promise<void> {
+  const button = p.el.doctorBtn;
+  button.disabled = true;
+  setText(button, "检测中…");
+  try {
+    p.vm.doctorReport = await invoke<DoctorReport | null>("daemon_doctor");
+  } catch (reason) {
+    p.showToast(errorText(reason));
+  }
+  button.disabled = false;
+  setText(button, "重新检测");
+  renderDoctor(p);
+}
+
+// The first visit of the page with a reachable daemon runs the check once per page life.
+export function runDoctorOnFirstVisit(p: Panel): void {
+  if (p.vm.doctorAutoRan || !p.vm.daemonReachable) return;
+  p.vm.doctorAutoRan = true;
+  void runDoctor(p);
+}

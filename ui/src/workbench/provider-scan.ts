@@ -1,0 +1,46 @@
+import { errorText, invoke } from "../app/bridge";
+import { setText } from "../app/elements";
+import type { Panel } from "../app/panel";
+import { refreshWorkbench } from "../app/refresh";
+import type { ScanReply } from "../model/records";
+import { providerConsentNeeded } from "./providers";
+
+// The wider provider scan needs the system's consent, which lasts one boot. The panel asks by
+// itself once per boot (the manager records the boot it was asked in); the button asks again.
+// Every caller shares the one scan in flight.
+
+async function scan(p: Panel): Promise<void> {
+  p.showToast("每次重启后 macOS 需重新确认一次：请在系统弹窗点「允许」，本次开机内不再询问");
+  try {
+    const reply = await invoke<ScanReply | null>("console_scan");
+    p.showToast(
+      reply?.granted === true ? "授权完成，本次开机内不再询问" : "未完成授权——本次开机不再自动询问，可在设置页随时手动重试",
+    );
+    await refreshWorkbench(p);
+  } catch (reason) {
+    p.showToast(errorText(reason));
+  }
+}
+
+export function requestProviderScan(p: Panel, force = false): Promise<void> {
+  const config = p.vm.workbenchConfig;
+  if (!config || !providerConsentNeeded(config)) return Promise.resolve();
+  const askedThisBoot = Boolean(config.bootUUID) && config.providerConsentAskedBoot === config.bootUUID;
+  if (!force && askedThisBoot) return Promise.resolve();
+  if (!p.providerScanPending) {
+    p.providerScanPending = scan(p).finally(() => {
+      p.providerScanPending = null;
+    });
+  }
+  return p.providerScanPending;
+}
+
+export async function askForProviderScan(p: Panel): Promise<void> {
+  const button = p.el.providerAuthBtn;
+  button.disabled = true;
+  setText(button, "等待系统授权…（请在系统弹窗点「允许」）");
+  await requestProviderScan(p, true);
+  button.disabled = false;
+  setText(button, "授权读取更多配置…");
+  await refreshWorkbench(p);
+}

@@ -1,0 +1,93 @@
+import { setVisible } from "../app/elements";
+import type { Panel } from "../app/panel";
+import type { Provider, WorkbenchConfig } from "../model/records";
+
+// The card "模型接入（自动发现）": the providers the workbench manager found, and whether the
+// wider scan still needs the user's consent in this boot.
+
+const SOURCE_BADGES: Record<string, string> = {
+  shell: "终端环境",
+  "cc-switch": "cc-switch",
+  "claude-settings": "Claude 配置",
+};
+
+export function sourceBadge(source: string): string {
+  return SOURCE_BADGES[source] ?? source;
+}
+
+// Badge texts in order; `ok` marks the one drawn in the ok colour.
+export function providerBadges(provider: Provider): { text: string; ok: boolean }[] {
+  const badges = [];
+  if (provider.isDefault === true) badges.push({ text: "默认", ok: true });
+  const source = sourceBadge(provider.source ?? "");
+  if (source) badges.push({ text: source, ok: false });
+  return badges;
+}
+
+// The consent was never given, or was given in an earlier boot.
+export function providerConsentNeeded(config: WorkbenchConfig | null): boolean {
+  if (!config) return false;
+  if (config.providerScanConsent === false) return true;
+  return Boolean(config.bootUUID) && config.providerConsentBoot !== config.bootUUID;
+}
+
+export function claudeMissing(config: WorkbenchConfig | null): boolean {
+  return config !== null && "claudePath" in config && config.claudePath === null;
+}
+
+function element(doc: Document, tag: string, text: string, className?: string): HTMLElement {
+  const created = doc.createElement(tag);
+  created.textContent = text;
+  if (className) created.className = className;
+  return created;
+}
+
+// Every text of the record goes in as text, never as markup.
+export function providerRow(doc: Document, provider: Provider): HTMLElement {
+  const row = doc.createElement("div");
+  row.className = "provider-row";
+  row.append(element(doc, "b", provider.label ?? ""), " ");
+  providerBadges(provider).forEach((badge, index) => {
+    if (index > 0) row.append(" ");
+    row.append(element(doc, "span", badge.text, badge.ok ? "badge ok" : "badge"));
+  });
+  row.append(
+    doc.createElement("br"),
+    element(doc, "code", provider.host ?? ""),
+    " · ",
+    provider.model || "默认模型",
+    " · ",
+    element(doc, "code", provider.tokenPreview ?? ""),
+  );
+  return row;
+}
+
+// The list is redrawn with every renderAll; rows are replaced only when the providers
+// changed, so a selection in the list survives the polls.
+const drawnProviders = new WeakMap<HTMLElement, string>();
+
+function renderProviderList(list: HTMLElement, providers: Provider[]): void {
+  const key = JSON.stringify(providers);
+  if (drawnProviders.get(list) === key) return;
+  drawnProviders.set(list, key);
+  const doc = list.ownerDocument;
+  list.classList.toggle("muted", providers.length === 0);
+  if (providers.length === 0) {
+    list.replaceChildren(
+      element(doc, "div", "未检测到模型接入配置。在终端用 ANTHROPIC_BASE_URL/AUTH_TOKEN 方式（或 cc-switch）配置后，重连一次即可自动识别。"),
+    );
+    return;
+  }
+  list.replaceChildren(...providers.map((provider) => providerRow(doc, provider)));
+}
+
+export function renderProviders(p: Panel): void {
+  const config = p.vm.workbenchConfig;
+  setVisible(p.el.providerAuth, providerConsentNeeded(config));
+  setVisible(p.el.claudeMissing, claudeMissing(config));
+  const providers = Array.isArray(config?.providers) ? config.providers : [];
+  renderProviderList(
+    p.el.providerList,
+    providers.filter((entry) => typeof entry === "object" && entry !== null),
+  );
+}

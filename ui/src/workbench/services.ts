@@ -1,0 +1,125 @@
+import { errorText, invoke } from "../app/bridge";
+import type { Panel } from "../app/panel";
+import type { Candidate, Service } from "../model/records";
+import { candidateText, mountableCandidates, mountedServiceText, mountedToast } from "./service-rows";
+
+// The card "服务挂载": what the daemon has mounted, what it found, mount and unmount.
+// Both lists are rebuilt from each refresh's own replies; nothing of them stays in the state.
+
+interface RowAction {
+  label: string;
+  className: string;
+  run: (button: HTMLButtonElement) => void;
+}
+
+function line(doc: Document, text: string, className: string): HTMLElement {
+  const element = doc.createElement("div");
+  element.className = className;
+  element.textContent = text;
+  return element;
+}
+
+function row(doc: Document, text: string, action?: RowAction): HTMLElement {
+  const element = doc.createElement("div");
+  element.className = "svc-row";
+  const label = doc.createElement("span");
+  label.textContent = text;
+  element.append(label);
+  if (action) {
+    const button = doc.createElement("button");
+    button.className = action.className;
+    button.textContent = action.label;
+    button.addEventListener("click", () => action.run(button));
+    element.append(button);
+  }
+  return element;
+}
+
+function objects<T>(list: unknown[]): T[] {
+  return list.filter((entry): entry is T => typeof entry === "object" && entry !== null);
+}
+
+function renderMounted(p: Panel, services: Service[]): void {
+  const doc = p.el.svcMounted.ownerDocument;
+  if (services.length === 0) {
+    p.el.svcMounted.replaceChildren(line(doc, "尚未挂载服务。", "muted"));
+    return;
+  }
+  p.el.svcMounted.replaceChildren(
+    ...services.map((service) =>
+      service.builtin === true
+        ? row(doc, mountedServiceText(service))
+        : row(doc, mountedServiceText(service), {
+            label: "卸载",
+            className: "link",
+            run: (button) => void unmountService(p, service.localPort, button),
+          }),
+    ),
+  );
+}
+
+function renderCandidates(p: Panel, candidates: Candidate[]): void {
+  const doc = p.el.svcCandidates.ownerDocument;
+  const shown = mountableCandidates(candidates);
+  if (shown.length === 0) {
+    p.el.svcCandidates.replaceChildren(line(doc, "未发现可挂载的 localhost 网页服务。", "muted"));
+    return;
+  }
+  p.el.svcCandidates.replaceChildren(
+    ...shown.map((candidate) =>
+      row(doc, candidateText(candidate), {
+        label: "挂载",
+        className: "btn",
+        run: (button) => void mountService(p, candidate, button),
+      }),
+    ),
+  );
+}
+
+function listOf(reply: unknown, member: string): unknown[] {
+  const list = (reply as Record<string, unknown> | null)?.[member];
+  if (!Array.isArray(list)) throw `回复缺少 ${member} 列表`;
+  return list;
+}
+
+export async function refreshServices(p: Panel): Promise<void> {
+  let services: Service[];
+  let candidates: Candidate[];
+  try {
+    const [listed, discovered] = await Promise.all([invoke("daemon_services"), invoke("daemon_services_discover")]);
+    services = objects<Service>(listOf(listed, "services"));
+    candidates = objects<Candidate>(listOf(discovered, "candidates"));
+  } catch (reason) {
+    // The candidates stay as they were: a failed listing says nothing new about them.
+    const doc = p.el.svcMounted.ownerDocument;
+    p.el.svcMounted.replaceChildren(line(doc, `服务列表获取失败：${errorText(reason)}`, "muted"));
+    return;
+  }
+  renderMounted(p, services);
+  renderCandidates(p, candidates);
+}
+
+// The clicked button stays disabled until the lists are redrawn, so a double click mounts once.
+export async function mountService(p: Panel, candidate: Candidate, button?: HTMLButtonElement): Promise<void> {
+  if (button) button.disabled = true;
+  try {
+    await invoke("daemon_service_mount", { name: candidate.name, localPort: candidate.localPort, externalPort: null });
+    p.showToast(mountedToast(candidate));
+  } catch (reason) {
+    p.showToast(`挂载失败：${errorText(reason)}`);
+  }
+  await refreshServices(p);
+  if (button) button.disabled = false;
+}
+
+export async function unmountService(p: Panel, localPort: number | undefined, button?: HTMLButtonElement): Promise<void> {
+  if (button) button.disabled = true;
+  try {
+    await invoke("daemon_service_unmount", { localPort });
+    p.showToast("已卸载");
+  } catch (reason) {
+    p.showToast(`卸载失败：${errorText(reason)}`);
+  }
+  await refreshServices(p);
+  if (button) button.disabled = false;
+}
