@@ -1,0 +1,87 @@
+import { errorText } from "../app/bridge";
+import { publicAccessBaseUrl } from "../app/config";
+import { setText, setVisible } from "../app/elements";
+import type { Panel } from "../app/panel";
+import { loginQrPayload } from "./payload";
+import { drawQrCode } from "./qr-code";
+import { createPairingTicket, readPairingTicket } from "./tickets";
+
+// The login QR code: a ticket, the code that carries it, and the poll that notices the phone.
+
+export const REDEMPTION_POLL_MS = 2_000;
+export const QUIET_AFTER_REDEMPTION_MS = 15_000;
+// A ticket this close to its expiry is replaced before it is shown again.
+const TICKET_RENEW_MARGIN_MS = 3_000;
+
+export async function showLoginQr(p: Panel): Promise<void> {
+  const { el, pairing } = p;
+  const stops = pairing.stops;
+  try {
+    const held = pairing.pairingTicket;
+    if (!held || Date.now() > held.expiresAt - TICKET_RENEW_MARGIN_MS) {
+      const ticket = await createPairingTicket();
+      // Stopped while the backend answered (sign-out, data plane off): the area belongs to
+      // whoever stopped it.
+      if (pairing.stops !== stops) return;
+      pairing.pairingTicket = ticket;
+      pairing.renderedQrPayload = null;
+      startRedemptionPoll(p);
+    }
+    const payload = loginQrPayload(publicAccessBaseUrl, pairing.pairingTicket!.id, p.vm.daemonStatus);
+    if (payload !== pairing.renderedQrPayload) {
+      drawQrCode(el.qrCanvas, payload);
+      pairing.renderedQrPayload = payload;
+    }
+    setVisible(el.qrBox, true);
+    setVisible(el.qrHint, false);
+  } catch (reason) {
+    if (pairing.stops !== stops) return;
+    setVisible(el.qrBox, false);
+    showHint(p, `登录票据创建失败：${errorText(reason)}`);
+  }
+}
+
+export function showHint(p: Panel, text: string): void {
+  setText(p.el.qrHint, text);
+  setVisible(p.el.qrHint, true);
+}
+
+export function startRedemptionPoll(p: Panel): void {
+  stopRedemptionPoll(p);
+  const id = p.pairing.pairingTicket?.id;
+  if (!id) return;
+  p.pairing.redemptionPoll = setInterval(() => void pollTicket(p, id), REDEMPTION_POLL_MS);
+}
+
+function stopRedemptionPoll(p: Panel): void {
+  if (p.pairing.redemptionPoll === null) return;
+  clearInterval(p.pairing.redemptionPoll);
+  p.pairing.redemptionPoll = null;
+}
+
+async function pollTicket(p: Panel, id: string): Promise<void> {
+  const { pairing } = p;
+  const ticket = pairing.pairingTicket;
+  if (ticket?.id !== id) return;
+  if (Date.now() > ticket.expiresAt) {
+    pairing.pairingTicket = null;
+    stopRedemptionPoll(p);
+    return;
+  }
+  const state = await readPairingTicket(id);
+  // Reads overlap when the backend is slow: only the first answer for the current ticket counts.
+  if (state?.status !== "redeemed" || pairing.pairingTicket?.id !== id) return;
+  stopPairing(p);
+  pairing.renderedQrPayload = null;
+  pairing.qrQuietUntil = Date.now() + QUIET_AFTER_REDEMPTION_MS;
+  const label = state.deviceLabel || "手机";
+  setVisible(p.el.qrBox, false);
+  showHint(p, `📱 ${label} 已接入`);
+  p.showToast(`${label} 已扫码接入`);
+}
+
+export function stopPairing(p: Panel): void {
+  stopRedemptionPoll(p);
+  p.pairing.pairingTicket = null;
+  p.pairing.stops += 1;
+}

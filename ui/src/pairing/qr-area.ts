@@ -1,0 +1,77 @@
+import { bindDaemonToAccount } from "../account/daemon-binding";
+import { sessionUserId } from "../account/session";
+import { errorText, invoke } from "../app/bridge";
+import { setVisible } from "../app/elements";
+import type { Panel } from "../app/panel";
+import { refreshDaemonStatus } from "../app/refresh";
+import type { DaemonStatus } from "../model/records";
+import { showHint, showLoginQr, stopPairing } from "./login-qr";
+import { showQrGate } from "./qr-gate";
+
+// The QR area of the home page, chosen anew on every renderAll: a hint while there is no data
+// plane, the gate while nobody is signed in, otherwise the login code (after making sure, once
+// per page life, that the daemon belongs to the signed-in account).
+
+type Network = NonNullable<DaemonStatus["network"]>;
+
+export async function renderQrArea(p: Panel): Promise<void> {
+  const { vm, el, pairing } = p;
+  const status = vm.daemonStatus;
+  if (!vm.daemonReachable || status?.transport?.running !== true || !status.network) {
+    pairing.renderedQrPayload = null;
+    stopPairing(p);
+    setVisible(el.qrBox, false);
+    setVisible(el.qrGate, false);
+    showHint(p, "点「连接」后，此处显示登录二维码。");
+    return;
+  }
+  if (Date.now() < pairing.qrQuietUntil) return;
+  if (!vm.signedInEmail) {
+    stopPairing(p);
+    setVisible(el.qrBox, false);
+    setVisible(el.qrHint, false);
+    showQrGate(p);
+    return;
+  }
+  const stops = pairing.stops;
+  if (await rebindOnce(p, status.network)) return;
+  // A newer render stopped pairing while the account was read; it owns the area now.
+  if (pairing.stops !== stops) return;
+  setVisible(el.qrGate, false);
+  await showLoginQr(p);
+}
+
+// Binds the daemon to the signed-in account when it belongs to another one or to none; at most
+// once per page life. True when it did (the status refresh it ends with draws the area again).
+async function rebindOnce(p: Panel, network: Network): Promise<boolean> {
+  if (p.pairing.rebindAttempted) return false;
+  if (network.uid) {
+    const appUid = await sessionUserId().catch(() => null);
+    if (p.pairing.rebindAttempted) return false;
+    if (appUid && appUid !== network.uid) {
+      await rebind(p, "已把本机绑定到当前登录账号", "账号绑定失败：");
+      return true;
+    }
+  }
+  if (network.authBound !== true) {
+    await rebind(p, "已切换到账号网络", "账号网络切换失败：");
+    return true;
+  }
+  return false;
+}
+
+async function rebind(p: Panel, doneToast: string, failurePrefix: string): Promise<void> {
+  p.pairing.rebindAttempted = true;
+  try {
+    await bindDaemonToAccount();
+    // A running data plane only takes the new account when it starts again.
+    if (p.vm.daemonStatus?.transport?.running === true) {
+      await invoke("daemon_disconnect").catch(() => {});
+      await invoke("daemon_connect");
+    }
+    p.showToast(doneToast);
+    await refreshDaemonStatus(p);
+  } catch (reason) {
+    p.showToast(`${failurePrefix}${errorText(reason)}`);
+  }
+}

@@ -1,0 +1,276 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { stopPairing } from "../../src/pairing/login-qr";
+import { renderQrArea } from "../../src/pairing/qr-area";
+import { freshAccessToken } from "../../src/pairing/tickets";
+import type { DaemonStatus } from "../../src/model/records";
+import { fakeBackend } from "./fake-backend";
+import { installFakeCanvas, paintingOf } from "./fake-canvas";
+import { settle, setUpPanel, useFakeClock, type Harness } from "./fake-roamdesk";
+
+vi.mock("../../src/account/backend-client", async () => {
+  const { fakeBackend } = await import("./fake-backend");
+  return { backendClient: () => fakeBackend.client };
+});
+
+const network = { deviceId: "mac-7f3a", uid: "user-1", authBound: true };
+const running: DaemonStatus = { network, transport: { running: true, tunnel: { url: "https://t.example/a" } } };
+const WAITING = "点「连接」后，此处显示登录二维码。";
+
+let h: Harness;
+
+beforeEach(() => {
+  useFakeClock();
+  installFakeCanvas();
+  fakeBackend.reset();
+  localStorage.clear();
+  h = setUpPanel();
+});
+
+afterEach(() => {
+  stopPairing(h.p);
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+function panelWith(status: DaemonStatus | null, signedIn: boolean): void {
+  h.p.vm.daemonReachable = status !== null;
+  h.p.vm.daemonStatus = status;
+  h.p.vm.signedInEmail = signedIn ? "a@example.com" : null;
+  if (signedIn) fakeBackend.signIn();
+}
+
+async function render(): Promise<void> {
+  await renderQrArea(h.p);
+  await settle();
+}
+
+// What the area shows: the hint's text when visible, and which of gate and code are visible.
+function area(): { hint: string | null; gate: boolean; code: boolean } {
+  const hint = h.byId("qr-hint");
+  return { hint: hint.hidden ? null : hint.textContent, gate: !h.byId("qr-gate").hidden, code: !h.byId("qr-box").hidden };
+}
+
+const drawnCodes = () => paintingOf(h.byId("qr-canvas")).imagesPut;
+const currentTicket = () => h.p.pairing.pairingTicket?.id;
+
+describe("the QR area's state", () => {
+  it.each([
+    ["daemon unreachable", null, true],
+    ["data plane off", { network, transport: { running: false } }, true],
+    ["no account network", { transport: { running: true } }, true],
+  ])("%s: the waiting hint, no ticket", async (_, status, signedIn) => {
+    panelWith(status as DaemonStatus | null, signedIn);
+    await render();
+    expect(area()).toEqual({ hint: WAITING, gate: false, code: false });
+    expect(fakeBackend.tickets).toEqual([]);
+  });
+
+  it("nobody signed in: the gate with the mosaic, pulsing once shown", async () => {
+    panelWith(running, false);
+    await render();
+    expect(area()).toEqual({ hint: null, gate: true, code: false });
+    expect(h.byId("qr-gate").classList.contains("pulse")).toBe(true);
+    expect(paintingOf(h.byId("qr-mosaic")).rects.length).toBeGreaterThan(200);
+    expect(fakeBackend.tickets).toEqual([]);
+  });
+
+  it("signed in: a ticket and its code, drawn again only when the payload changes", async () => {
+    panelWith(running, true);
+    await render();
+    expect(area()).toEqual({ hint: null, gate: false, code: true });
+    expect(h.p.pairing.renderedQrPayload).toBe("https://access.roamdesk.io/connect?t=tk-1&d=mac-7f3a&u=https%3A%2F%2Ft.example%2Fa");
+    await render();
+    expect(drawnCodes()).toBe(1);
+    h.p.vm.daemonStatus = { ...running, discoveryPort: 19600 };
+    await render();
+    expect(drawnCodes()).toBe(2);
+    expect(h.p.pairing.renderedQrPayload).toMatch(/&dsc=19600$/);
+    expect(fakeBackend.tickets).toHaveLength(1);
+  });
+
+  it.each([
+    ["no session", () => (fakeBackend.session = null), "登录票据创建失败：请先登录：桌面端登录后才会生成接入二维码"],
+    ["backend refuses the insert", () => (fakeBackend.insertFailure = "permission denied"), "登录票据创建失败：permission denied"],
+    ["no row comes back", () => (fakeBackend.insertGivesNoRow = true), "登录票据创建失败：未知错误"],
+  ])("ticket creation fails (%s): the reason in the hint", async (_, fault, hint) => {
+    panelWith(running, true);
+    fault();
+    await render();
+    expect(area()).toEqual({ hint, gate: false, code: false });
+    expect(h.p.pairing.redemptionPoll).toBeNull();
+  });
+});
+
+describe("freshAccessToken", () => {
+  it.each([
+    ["61 s left: the stored token", 61, true, "at-user-1", 0],
+    ["59 s left: refreshed first", 59, true, "at-user-1", 1],
+    ["no expiry: the stored token", undefined, true, "at-user-1", 0],
+  ])("%s", async (_, expiresInS, refreshWorks, token, refreshes) => {
+    fakeBackend.signIn("user-1", expiresInS ?? 0);
+    if (expiresInS === undefined) delete fakeBackend.session!.expires_at;
+    fakeBackend.refreshWorks = refreshWorks;
+    expect(await freshAccessToken()).toBe(token);
+    expect(fakeBackend.refreshes).toBe(refreshes);
+  });
+
+  it("a session that cannot be refreshed is signed out and reported", async () => {
+    fakeBackend.signIn("user-1", 30);
+    fakeBackend.refreshWorks = false;
+    await expect(freshAccessToken()).rejects.toBe("登录已过期，请重新登录后再生成二维码");
+    expect(fakeBackend.signOuts).toBe(1);
+    await expect(freshAccessToken()).rejects.toBe("请先登录：桌面端登录后才会生成接入二维码");
+  });
+});
+
+describe("the redemption poll", () => {
+  it("a redeemed ticket: the phone's arrival for 15 s, then a new code", async () => {
+    panelWith(running, true);
+    await render();
+    await vi.advanceTimersByTimeAsync(4_000);
+    expect(fakeBackend.reads).toEqual(["tk-1", "tk-1"]);
+
+    fakeBackend.redeem("tk-1", "Pixel 8");
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(area()).toEqual({ hint: "📱 Pixel 8 已接入", gate: false, code: false });
+    expect(h.toasts).toEqual(["Pixel 8 已扫码接入"]);
+    expect(h.p.pairing.pairingTicket).toBeNull();
+
+    await vi.advanceTimersByTimeAsync(12_000);
+    await render();
+    expect(area().hint).toBe("📱 Pixel 8 已接入");
+    expect(fakeBackend.reads).toHaveLength(3);
+
+    await vi.advanceTimersByTimeAsync(3_001);
+    await render();
+    expect(area()).toEqual({ hint: null, gate: false, code: true });
+    expect(currentTicket()).toBe("tk-2");
+    expect(h.p.pairing.renderedQrPayload).toContain("t=tk-2&");
+  });
+
+  it("a phone without a name is called 手机", async () => {
+    panelWith(running, true);
+    await render();
+    fakeBackend.redeem("tk-1", "");
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(area().hint).toBe("📱 手机 已接入");
+    expect(h.toasts).toEqual(["手机 已扫码接入"]);
+  });
+
+  it("an unredeemed ticket ends at its expiry and the next render replaces it", async () => {
+    fakeBackend.ticketLifetimeMs = 9_000;
+    panelWith(running, true);
+    await render();
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(fakeBackend.reads).toHaveLength(4);
+    expect(h.p.pairing.pairingTicket).toBeNull();
+    expect(h.p.pairing.redemptionPoll).toBeNull();
+
+    await render();
+    expect(currentTicket()).toBe("tk-2");
+    expect(h.p.pairing.renderedQrPayload).toContain("t=tk-2&");
+  });
+
+  it("a ticket with less than 3 s left is replaced by the next render, the poll follows", async () => {
+    fakeBackend.ticketLifetimeMs = 10_000;
+    panelWith(running, true);
+    await render();
+    await vi.advanceTimersByTimeAsync(7_500);
+    await render();
+    expect(currentTicket()).toBe("tk-2");
+    fakeBackend.reads.length = 0;
+    await vi.advanceTimersByTimeAsync(4_000);
+    expect(fakeBackend.reads).toEqual(["tk-2", "tk-2"]);
+  });
+});
+
+describe("overlapping renders and stops", () => {
+  it("two renders that each create a ticket: the later one stays, with one poll", async () => {
+    let letThrough: () => void = () => {};
+    fakeBackend.insertGate = () => new Promise((resolve) => (letThrough = resolve));
+    panelWith(running, true);
+    const first = renderQrArea(h.p);
+    await settle();
+    const releaseFirst = letThrough;
+    const second = renderQrArea(h.p);
+    await settle();
+    const releaseSecond = letThrough;
+    releaseFirst();
+    releaseSecond();
+    await Promise.all([first, second]);
+
+    expect(currentTicket()).toBe("tk-2");
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(fakeBackend.reads).toEqual(["tk-2"]);
+  });
+
+  it("signing out while a ticket is being created drops it", async () => {
+    let letThrough: () => void = () => {};
+    fakeBackend.insertGate = () => new Promise((resolve) => (letThrough = resolve));
+    panelWith(running, true);
+    const pending = renderQrArea(h.p);
+    await settle();
+    h.p.vm.signedInEmail = null;
+    await render();
+    letThrough();
+    await pending;
+    expect(area()).toEqual({ hint: null, gate: true, code: false });
+    expect(h.p.pairing.pairingTicket).toBeNull();
+    expect(h.p.pairing.redemptionPoll).toBeNull();
+  });
+
+  it("signing out while a code shows: the gate pulses in and the poll stops", async () => {
+    panelWith(running, true);
+    await render();
+    h.p.vm.signedInEmail = null;
+    await render();
+    expect(area()).toEqual({ hint: null, gate: true, code: false });
+    expect(h.byId("qr-gate").classList.contains("pulse")).toBe(true);
+    const reads = fakeBackend.reads.length;
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(fakeBackend.reads).toHaveLength(reads);
+  });
+
+  it("a lost data plane stops the poll", async () => {
+    panelWith(running, true);
+    await render();
+    h.p.vm.daemonStatus = { network, transport: { running: false } };
+    await render();
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(fakeBackend.reads).toEqual([]);
+    expect(area().hint).toBe(WAITING);
+  });
+});
+
+describe("re-binding from the QR area", () => {
+  const bindCalls = () => h.commands().filter((c) => c !== "daemon_status");
+
+  it.each([
+    ["another account's uid", { ...network, uid: "user-2" }, "已把本机绑定到当前登录账号"],
+    ["no account binding", { ...network, authBound: undefined }, "已切换到账号网络"],
+  ])("%s: bind, restart the data plane, once per page life", async (_, daemonNetwork, toast) => {
+    panelWith({ ...running, network: daemonNetwork }, true);
+    h.handlers.daemon_status = () => ({ ...running, network: daemonNetwork });
+    h.handlers.daemon_bind_auth = () => ({ ok: true });
+    await render();
+    expect(bindCalls()).toEqual(["daemon_bind_auth", "daemon_disconnect", "daemon_connect"]);
+    expect(h.calls[0].args).toEqual({ accessToken: "at-user-1", refreshToken: null });
+    expect(h.toasts).toEqual([toast]);
+
+    h.calls.length = 0;
+    await render();
+    expect(bindCalls()).toEqual([]);
+    expect(area().code).toBe(true);
+  });
+
+  it("a failed binding is reported and not tried again; the code shows afterwards", async () => {
+    panelWith({ ...running, network: { ...network, uid: "user-2" } }, true);
+    h.handlers.daemon_bind_auth = () => Promise.reject("daemon 不可达");
+    await render();
+    expect(h.toasts).toEqual(["账号绑定失败：daemon 不可达"]);
+    expect(area().code).toBe(false);
+    await render();
+    expect(h.commands().filter((c) => c === "daemon_bind_auth")).toHaveLength(1);
+    expect(area().code).toBe(true);
+  });
+});
