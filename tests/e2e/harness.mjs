@@ -212,6 +212,29 @@ export async function startDaemon(home, args = []) {
   return { port, process: child, stop: () => endTree(child) };
 }
 
+// The account backend stand-in on a free port (`args` such as "--user", "--ticket-ttl").
+// `request` calls its own routes (redeem, request log) with the publishable key.
+export async function startBackend(args = [], key = "sb_publishable_e2e_tests_key_00000000000000000") {
+  const script = path.join(checkout, "tools", "backend", "roamdesk-backend.js");
+  const child = spawn(process.execPath, [script, "--port", "0", "--key", key, ...args], { stdio: ["ignore", "pipe", "ignore"] });
+  const line = await readLine(child.stdout, "the backend stand-in", 30000).catch((error) => error.message);
+  const url = line.match(/(http:\/\/127\.0\.0\.1:\d+)$/)?.[1];
+  if (!url) {
+    await endTree(child);
+    throw new Error(`backend stand-in said: ${line}`);
+  }
+  const request = async (method, route, body) => {
+    const response = await fetch(url + route, {
+      method,
+      headers: { apikey: key, "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(10000),
+    });
+    return { status: response.status, body: await response.json() };
+  };
+  return { url, key, request, process: child, stop: () => endTree(child) };
+}
+
 // Stops a workbench the manager stand-in started for `home`.
 export async function stopWorkbench(home) {
   const script = path.join(checkout, "tools", "manager", "app-tools", "roamdesk-ui-manager.js");
