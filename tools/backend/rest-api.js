@@ -75,8 +75,10 @@ export function restRoutes({ db, accounts, apiKey, faults }) {
     return names.map((name) => (name === '*' ? '*' : quote(name))).join(', ') || '*';
   }
 
-  // WHERE clause and its parameters, numbered from firstParam.
+  // WHERE clause and its parameters, numbered from firstParam; the column names are
+  // qualified, as an update also sees the columns of its new values.
   function filters(url, columns, table, firstParam) {
+    const column = (name) => `public.${quote(table)}.${quote(name)}`;
     const clauses = [];
     const params = [];
     for (const [name, value] of url.searchParams) {
@@ -89,10 +91,10 @@ export function restRoutes({ db, accounts, apiKey, faults }) {
       const operator = value.slice(0, dot);
       const operand = value.slice(dot + 1);
       if (operator === 'is' && IS_VALUES[operand]) {
-        clauses.push(`${quote(name)} is ${IS_VALUES[operand]}`);
+        clauses.push(`${column(name)} is ${IS_VALUES[operand]}`);
       } else if (dot > 0 && OPERATORS[operator]) {
         params.push(operand);
-        clauses.push(`${quote(name)} ${OPERATORS[operator]} $${firstParam + params.length - 1}`);
+        clauses.push(`${column(name)} ${OPERATORS[operator]} $${firstParam + params.length - 1}`);
       } else {
         throw new RestError(400, 'PGRST100', `"${value}" is not a filter this server understands`, 'failed to parse filter');
       }

@@ -1,0 +1,145 @@
+// The pairing tickets' rules, which are the security of pairing, checked against the real
+// database engine running the migrations: each case acts in the role a client would have.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { asRole, openDatabase } from '../../tools/backend/database.js';
+
+let db;
+const users = {};
+
+before(async () => {
+  db = await openDatabase();
+  for (const name of ['alice', 'bob']) {
+    const { rows } = await db.query("insert into auth.users (email, encrypted_password) values ($1, 'x') returning id", [`${name}@example.test`]);
+    users[name] = rows[0].id;
+  }
+});
+after(() => db?.close());
+
+const signedIn = (name) => ({ role: 'authenticated', claims: { sub: users[name], role: 'authenticated' } });
+const anonymous = { role: 'anon', claims: { role: 'anon' } };
+const serviceRole = { role: 'service_role', claims: { role: 'service_role' } };
+
+async function as(who, sql, params = []) {
+  return (await asRole(db, who.role, who.claims, (tx) => tx.query(sql, params))).rows;
+}
+
+async function newTicket(owner = 'alice') {
+  return (await as(signedIn(owner), 'insert into public.pairing_tickets default values returning *'))[0];
+}
+
+// The ticket as it is stored, whatever the callers may see.
+async function stored(id) {
+  return (await db.query('select * from public.pairing_tickets where id = $1', [id])).rows[0];
+}
+
+const redeem = (who, id, label = 'iPhone') =>
+  as(who, 'select public.redeem_pairing_ticket($1, $2) as owner', [id, label]).then((rows) => rows[0].owner);
+
+async function expectRefused(promise, pattern) {
+  await assert.rejects(promise, (error) => error.code === '42501' && pattern.test(error.message));
+}
+
+describe('creating a ticket', () => {
+  test('the database fills every column: a random id, the caller as owner, pending, five minutes', async () => {
+    const [first, second] = [await newTicket(), await newTicket()];
+    assert.match(first.id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    assert.notEqual(first.id, second.id);
+    assert.equal(first.user_id, users.alice);
+    assert.equal(first.status, 'pending');
+    assert.equal(first.device_label, null);
+    assert.equal(first.expires_at - first.created_at, 300_000);
+  });
+
+  test('the lifetime setting applies when it is a whole number', async () => {
+    for (const [setting, seconds] of [['45', 45], ['', 300], ['ten', 300], ['-5', 300]]) {
+      await db.query("select set_config('app.pairing_ticket_ttl_seconds', $1, false)", [setting]);
+      const ticket = await newTicket();
+      assert.equal(ticket.expires_at - ticket.created_at, seconds * 1000, `setting "${setting}"`);
+    }
+    await db.query("select set_config('app.pairing_ticket_ttl_seconds', '', false)");
+  });
+
+  test('a client cannot choose the values the database sets, nor another owner', async () => {
+    const forged = [
+      ['id', '00000000-0000-4000-8000-000000000000', /permission denied/],
+      ['expires_at', '2099-01-01T00:00:00Z', /permission denied/],
+      ['created_at', '2000-01-01T00:00:00Z', /permission denied/],
+      ['status', 'redeemed', /permission denied/],
+      ['device_label', 'forged phone', /permission denied/],
+      ['user_id', users.bob, /row-level security/],
+    ];
+    for (const [column, value, refusal] of forged) {
+      await expectRefused(as(signedIn('alice'), `insert into public.pairing_tickets (${column}) values ($1)`, [value]), refusal);
+    }
+    const own = await as(signedIn('alice'), 'insert into public.pairing_tickets (user_id) values ($1) returning user_id', [users.alice]);
+    assert.equal(own[0].user_id, users.alice);
+  });
+
+  test('an anonymous caller cannot create one', async () => {
+    await expectRefused(as(anonymous, 'insert into public.pairing_tickets default values'), /permission denied/);
+  });
+});
+
+describe('reading and changing tickets', () => {
+  test('each user reads only their own tickets; anonymous callers read none', async () => {
+    const ticket = await newTicket('alice');
+    assert.equal((await as(signedIn('alice'), 'select id from public.pairing_tickets where id = $1', [ticket.id])).length, 1);
+    assert.deepEqual(await as(signedIn('bob'), 'select id from public.pairing_tickets where id = $1', [ticket.id]), []);
+    const bobsView = await as(signedIn('bob'), 'select user_id from public.pairing_tickets');
+    assert.ok(bobsView.every((row) => row.user_id === users.bob));
+    await expectRefused(as(anonymous, 'select id from public.pairing_tickets'), /permission denied/);
+  });
+
+  test('no client updates or deletes a ticket, not even its owner', async () => {
+    const ticket = await newTicket('alice');
+    const attempts = [
+      [signedIn('alice'), "update public.pairing_tickets set status = 'redeemed' where id = $1"],
+      [signedIn('alice'), "update public.pairing_tickets set expires_at = now() + interval '1 day' where id = $1"],
+      [signedIn('alice'), 'delete from public.pairing_tickets where id = $1'],
+      [signedIn('bob'), 'delete from public.pairing_tickets where id = $1'],
+      [anonymous, "update public.pairing_tickets set status = 'redeemed' where id = $1"],
+    ];
+    for (const [who, sql] of attempts) await expectRefused(as(who, sql, [ticket.id]), /permission denied/);
+    assert.deepEqual(await stored(ticket.id), ticket);
+  });
+});
+
+describe('redeeming a ticket', () => {
+  test('the phone side redeems a pending ticket once, and learns whose it is', async () => {
+    const ticket = await newTicket('alice');
+    assert.equal(await redeem(serviceRole, ticket.id, '  Pixel 9  '), users.alice);
+    assert.deepEqual([(await stored(ticket.id)).status, (await stored(ticket.id)).device_label], ['redeemed', 'Pixel 9']);
+    assert.equal(await redeem(serviceRole, ticket.id, 'second phone'), null);
+    assert.equal((await stored(ticket.id)).device_label, 'Pixel 9');
+  });
+
+  test('an expired ticket cannot be redeemed', async () => {
+    const ticket = await newTicket('alice');
+    await db.query("update public.pairing_tickets set expires_at = now() - interval '1 millisecond' where id = $1", [ticket.id]);
+    assert.equal(await redeem(serviceRole, ticket.id), null);
+    assert.equal((await stored(ticket.id)).status, 'pending');
+  });
+
+  test("a signed-in user redeems only their own tickets; another user's looks unknown", async () => {
+    const ticket = await newTicket('alice');
+    assert.equal(await redeem(signedIn('bob'), ticket.id, 'intruder'), null);
+    assert.equal(await redeem(signedIn('bob'), '00000000-0000-4000-8000-000000000000'), null);
+    assert.deepEqual(await stored(ticket.id), ticket);
+    assert.equal(await redeem(signedIn('alice'), ticket.id, 'own phone'), users.alice);
+  });
+
+  test('anonymous callers cannot redeem at all', async () => {
+    const ticket = await newTicket('alice');
+    await expectRefused(redeem(anonymous, ticket.id), /permission denied for function/);
+    assert.equal((await stored(ticket.id)).status, 'pending');
+  });
+
+  test('labels are trimmed to 64 characters, and an empty one is stored as none', async () => {
+    for (const [label, kept] of [['x'.repeat(100), 'x'.repeat(64)], ['   ', null], [null, null]]) {
+      const ticket = await newTicket('alice');
+      await redeem(serviceRole, ticket.id, label);
+      assert.equal((await stored(ticket.id)).device_label, kept);
+    }
+  });
+});

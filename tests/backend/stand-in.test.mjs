@@ -1,0 +1,253 @@
+// The backend stand-in driven over HTTP by the same client parts the panel uses (the auth
+// client and the table client from ui/node_modules, set up as the panel sets them up), plus
+// the panel's direct token requests.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+import { decodeJwt, jwtVerify } from '../../tools/backend/node_modules/jose/dist/webapi/index.js';
+
+const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const uiRequire = createRequire(path.join(top, 'ui/package.json'));
+const { AuthClient } = uiRequire('@supabase/auth-js');
+const { PostgrestClient } = uiRequire('@supabase/postgrest-js');
+
+const KEY = 'sb_publishable_test_key_000000000000000000000';
+const JWT_SECRET = 'a test secret of the stand-in, at least 32 bytes';
+const ALICE = { email: 'alice@example.test', password: 'pass:word' };
+const BOB = { email: 'bob@example.test', password: 'hunter2' };
+
+let server;
+let base;
+
+// Starts the stand-in and waits (bounded) for its listening line.
+function startStandIn(args) {
+  const child = spawn(process.execPath, [path.join(top, 'tools/backend/roamdesk-backend.js'), ...args], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => { child.kill(); reject(new Error('stand-in did not start within 60 s')); }, 60_000);
+    let output = '';
+    child.stdout.on('data', (chunk) => {
+      output += chunk;
+      const url = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output)?.[1];
+      if (url) { clearTimeout(timer); resolve({ child, url }); }
+    });
+    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`stand-in exited with ${code}`)); });
+  });
+}
+
+before(async () => {
+  server = await startStandIn(['--port', '0', '--key', KEY, '--jwt-secret', JWT_SECRET, '--access-ttl', '600',
+    '--ticket-ttl', '120', '--user', `${ALICE.email}:${ALICE.password}:true`, '--user', `${BOB.email}:${BOB.password}`]);
+  base = server.url;
+});
+after(() => server?.child.kill());
+
+// The panel's client: auth with the session kept in (here: in-memory) storage, and table
+// requests that carry the session's token, else the key.
+function panelClient() {
+  const store = new Map();
+  const auth = new AuthClient({
+    url: `${base}/auth/v1`,
+    headers: { Authorization: `Bearer ${KEY}`, apikey: KEY },
+    storageKey: 'sb-test-auth-token',
+    storage: { getItem: (k) => store.get(k) ?? null, setItem: (k, v) => store.set(k, v), removeItem: (k) => store.delete(k) },
+    autoRefreshToken: false,
+    persistSession: true,
+    detectSessionInUrl: false,
+    flowType: 'implicit',
+  });
+  const fetchWithAuth = async (input, init) => {
+    const { data } = await auth.getSession();
+    const headers = new Headers(init?.headers);
+    if (!headers.has('apikey')) headers.set('apikey', KEY);
+    if (!headers.has('Authorization')) headers.set('Authorization', `Bearer ${data.session?.access_token ?? KEY}`);
+    return fetch(input, { ...init, headers });
+  };
+  const rest = new PostgrestClient(`${base}/rest/v1`, { fetch: fetchWithAuth });
+  return { auth, from: (table) => rest.from(table) };
+}
+
+async function signedInClient(account) {
+  const client = panelClient();
+  const { error } = await client.auth.signInWithPassword(account);
+  assert.equal(error, null);
+  return client;
+}
+
+// The panel's direct token requests (daemon session mint and refresh).
+function tokenRequest(grant, body, key = KEY) {
+  return fetch(`${base}/auth/v1/token?grant_type=${grant}`, {
+    method: 'POST',
+    headers: { apikey: key, 'content-type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+}
+
+const standIn = (route, body) => fetch(`${base}/stand-in/${route}`, {
+  method: body ? 'POST' : 'GET',
+  headers: { apikey: KEY, 'content-type': 'application/json' },
+  body: body && JSON.stringify(body),
+}).then((res) => res.json());
+
+describe('auth', () => {
+  test('password sign-in gives a session whose HS256 token names the user', async () => {
+    const client = panelClient();
+    const { data, error } = await client.auth.signInWithPassword(ALICE);
+    assert.equal(error, null);
+    assert.equal(data.user.email, ALICE.email);
+    assert.equal(data.user.user_metadata.telemetry_opt_in, true);
+    const { payload, protectedHeader } = await jwtVerify(data.session.access_token, new TextEncoder().encode(JWT_SECRET));
+    assert.equal(protectedHeader.alg, 'HS256');
+    assert.equal(payload.sub, data.user.id);
+    assert.equal(payload.email, ALICE.email);
+    assert.equal(payload.role, 'authenticated');
+    assert.equal(payload.exp - payload.iat, 600);
+    assert.equal(data.session.expires_at, payload.exp);
+  });
+
+  test('a wrong password, an unknown account and a missing password are the same refusal', async () => {
+    for (const attempt of [{ ...ALICE, password: 'wrong' }, { email: 'nobody@example.test', password: 'x' }]) {
+      const { data, error } = await panelClient().auth.signInWithPassword(attempt);
+      assert.equal(data.session, null);
+      assert.deepEqual([error.status, error.code, error.message], [400, 'invalid_credentials', 'Invalid login credentials']);
+    }
+    const res = await tokenRequest('password', { email: ALICE.email });
+    assert.deepEqual(await res.json(), { code: 400, error_code: 'invalid_credentials', msg: 'Invalid login credentials' });
+  });
+
+  test('a refresh token works once and hands out its successor', async () => {
+    const client = await signedInClient(ALICE);
+    const first = (await client.auth.getSession()).data.session;
+    const { data, error } = await client.auth.refreshSession();
+    assert.equal(error, null);
+    assert.notEqual(data.session.refresh_token, first.refresh_token);
+    assert.equal(decodeJwt(data.session.access_token).session_id, decodeJwt(first.access_token).session_id);
+
+    const reused = await tokenRequest('refresh_token', { refresh_token: first.refresh_token });
+    assert.equal(reused.status, 400);
+    assert.equal((await reused.json()).error_code, 'refresh_token_already_used');
+    const next = await tokenRequest('refresh_token', { refresh_token: data.session.refresh_token });
+    assert.equal(next.status, 200);
+    assert.ok((await next.json()).access_token);
+  });
+
+  test("global sign-out ends every session of the user, the daemon's included; local ends one", async () => {
+    const daemonSession = await (await tokenRequest('password', ALICE)).json();
+    const otherDevice = await (await tokenRequest('password', ALICE)).json();
+    const bobs = await (await tokenRequest('password', BOB)).json();
+
+    const local = await signedInClient(ALICE);
+    assert.equal((await local.auth.signOut({ scope: 'local' })).error, null);
+    assert.equal((await tokenRequest('refresh_token', { refresh_token: otherDevice.refresh_token })).status, 200);
+
+    const panel = await signedInClient(ALICE);
+    assert.equal((await panel.auth.signOut()).error, null);
+    assert.equal((await panel.auth.getSession()).data.session, null);
+    const refused = await tokenRequest('refresh_token', { refresh_token: daemonSession.refresh_token });
+    assert.equal(refused.status, 400);
+    const user = await fetch(`${base}/auth/v1/user`, { headers: { apikey: KEY, Authorization: `Bearer ${daemonSession.access_token}` } });
+    assert.equal(user.status, 403);
+    assert.equal((await user.json()).error_code, 'session_not_found');
+    assert.equal((await tokenRequest('refresh_token', { refresh_token: bobs.refresh_token })).status, 200);
+  });
+
+  test('the user update keeps the telemetry choice in the metadata', async () => {
+    const client = await signedInClient(BOB);
+    for (const choice of [true, false]) {
+      const { error } = await client.auth.updateUser({ data: { telemetry_opt_in: choice } });
+      assert.equal(error, null);
+      assert.equal((await client.auth.getUser()).data.user.user_metadata.telemetry_opt_in, choice);
+    }
+  });
+});
+
+describe('pairing tickets', () => {
+  test('insert one row, read it back as one row, see the phone redeem it', async () => {
+    const client = await signedInClient(ALICE);
+    const before = Date.now();
+    const { data: ticket, error } = await client.from('pairing_tickets').insert({}).select('id, expires_at').single();
+    assert.equal(error, null);
+    assert.deepEqual(Object.keys(ticket), ['id', 'expires_at']);
+    const lifetime = Date.parse(ticket.expires_at) - before;
+    assert.ok(lifetime > 110_000 && lifetime <= 121_000, `lifetime ${lifetime} ms`);
+
+    const read = () => client.from('pairing_tickets').select('status, device_label').eq('id', ticket.id).maybeSingle();
+    assert.deepEqual((await read()).data, { status: 'pending', device_label: null });
+    assert.deepEqual(await standIn('redeem', { ticket: ticket.id, label: 'iPhone 15' }), { ok: true, userId: (await client.auth.getUser()).data.user.id });
+    assert.deepEqual((await read()).data, { status: 'redeemed', device_label: 'iPhone 15' });
+    assert.match((await standIn('redeem', { ticket: ticket.id, label: 'again' })).error, /no pending ticket/);
+
+    const bob = await signedInClient(BOB);
+    const foreign = await bob.from('pairing_tickets').select('status').eq('id', ticket.id).maybeSingle();
+    assert.deepEqual([foreign.data, foreign.error], [null, null]);
+  });
+
+  test('refusals come back in the table API error shape with its statuses', async () => {
+    const client = await signedInClient(ALICE);
+    const cases = [
+      [client.from('pairing_tickets').insert({ expires_at: '2099-01-01T00:00:00Z' }), 403, '42501'],
+      [client.from('pairing_tickets').update({ status: 'redeemed' }).eq('status', 'pending'), 403, '42501'],
+      [client.from('pairing_tickets').delete().eq('status', 'pending'), 403, '42501'],
+      [client.from('pairing_tickets').select('secret'), 400, '42703'],
+      [client.from('pairing_tickets').select('id').eq('id', 'not-a-uuid'), 400, '22P02'],
+      [client.from('pairing_tickets').select('id').eq('id', '00000000-0000-4000-8000-000000000000').single(), 406, 'PGRST116'],
+      [client.from('no_such_table').select('*'), 404, 'PGRST205'],
+      [panelClient().from('pairing_tickets').insert({}), 401, '42501'],
+    ];
+    for (const [request, status, code] of cases) {
+      const { error, status: answered } = await request;
+      assert.deepEqual([answered, error?.code], [status, code], error?.message);
+      assert.equal(typeof error.message, 'string');
+      assert.ok('details' in error && 'hint' in error);
+    }
+  });
+});
+
+describe('the stand-in itself', () => {
+  test('every request needs the key', async () => {
+    for (const [headers, message] of [[{}, 'No API key found in request'], [{ apikey: 'sb_publishable_wrong' }, 'Invalid API key']]) {
+      const res = await fetch(`${base}/rest/v1/pairing_tickets`, { headers });
+      assert.equal(res.status, 401);
+      assert.equal((await res.json()).message, message);
+    }
+    assert.equal((await tokenRequest('password', ALICE, 'sb_publishable_wrong')).status, 401);
+  });
+
+  test('a preflight from the panel origin admits the headers the client sends', async () => {
+    const res = await fetch(`${base}/rest/v1/pairing_tickets`, {
+      method: 'OPTIONS',
+      headers: { Origin: 'roamdesk://app', 'Access-Control-Request-Method': 'POST', 'Access-Control-Request-Headers': 'apikey, authorization, content-type, prefer, x-client-info' },
+    });
+    assert.equal(res.status, 204);
+    assert.equal(res.headers.get('access-control-allow-origin'), '*');
+    assert.match(res.headers.get('access-control-allow-headers'), /apikey, authorization, content-type, prefer/);
+    assert.match(res.headers.get('access-control-allow-methods'), /POST/);
+  });
+
+  test('faults switch on and off while it runs', async () => {
+    const client = await signedInClient(ALICE);
+    await standIn('faults', { refuseSignIn: true, failInsert: true });
+    try {
+      assert.equal((await panelClient().auth.signInWithPassword(ALICE)).error.code, 'invalid_credentials');
+      const { error, status } = await client.from('pairing_tickets').insert({}).select('id').single();
+      assert.equal(status, 500);
+      assert.ok(error.message);
+    } finally {
+      await standIn('faults', { refuseSignIn: false, failInsert: false });
+    }
+    assert.equal((await panelClient().auth.signInWithPassword(ALICE)).error, null);
+  });
+
+  test('the request log names the requests served and holds no secret', async () => {
+    const client = await signedInClient(BOB);
+    const session = (await client.auth.getSession()).data.session;
+    const { requests } = await standIn('requests');
+    assert.ok(requests.some((r) => r.method === 'POST' && r.path === '/auth/v1/token?grant_type=password' && r.status === 200));
+    const logged = JSON.stringify(requests);
+    for (const secret of [BOB.password, session.access_token, session.refresh_token]) assert.ok(!logged.includes(secret));
+  });
+});
