@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace rdk {
 
@@ -39,15 +43,50 @@ Status write_all(int fd, std::string_view bytes) {
   return {};
 }
 
+// mkdir for each missing ancestor, outermost first, so each gets `mode`.
+Status create_missing_directories(const std::filesystem::path& dir, mode_t mode) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code ec;
+  for (auto p = dir; !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), mode) != 0 && errno != EEXIST) return Failure{os_error_text(errno)};
+  }
+  return {};
+}
+
+// "<file>." and the six letters or digits of mkstemp.
+bool is_temporary_of(const std::string& name, const std::string& file) {
+  if (name.size() != file.size() + 7 || !name.starts_with(file + ".")) return false;
+  return std::all_of(name.end() - 6, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// A write takes well under a minute: an older temporary file is what an
+// interrupted write left behind. Failures here never stop the write.
+void remove_stale_temporaries(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  const auto stale_before = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+  const std::string file = path.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entry_ec;
+    if (!is_temporary_of(it->path().filename().string(), file) || !it->is_regular_file(entry_ec)) continue;
+    const auto written = it->last_write_time(entry_ec);
+    if (!entry_ec && written < stale_before) fs::remove(it->path(), entry_ec);
+  }
+}
+
 }  // namespace
 
-Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return Failure{os_error_text(ec.value())};
+Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes, NewFileModes modes) {
+  if (Status made = create_missing_directories(path.parent_path(), modes.directories); !made) return made;
+  remove_stale_temporaries(path);
 
   struct stat existing {};
-  const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~current_umask());
+  const mode_t mode =
+      ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (modes.file & ~current_umask());
 
   std::string temp = path.string() + ".XXXXXX";
   int fd = ::mkstemp(temp.data());

@@ -2,9 +2,8 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "core/file_bytes.h"
 #include "core/utf8_text.h"
 #include "platform/daemon_token_file.h"
 #include "platform/platform.h"
@@ -13,13 +12,13 @@ namespace rdk::daemon {
 
 namespace {
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return bytes.str();
+// A token is a line of text; anything much longer is not a token file.
+constexpr size_t kMaxTokenFileBytes = 64 * 1024;
+
+std::optional<std::string> read_token_file(const std::filesystem::path& path) {
+  auto bytes = read_file_bounded(path, kMaxTokenFileBytes);
+  if (!bytes || !bytes.value() || bytes.value()->size() > kMaxTokenFileBytes) return std::nullopt;
+  return bytes.value();
 }
 
 }  // namespace
@@ -27,7 +26,7 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
 std::vector<std::string> read_daemon_tokens() {
   std::vector<std::string> tokens;
   for (const auto& path : {system_daemon_token_file(), home_dir() / ".roamdesk" / "v2" / "api-token"}) {
-    auto bytes = read_whole_file(path);
+    auto bytes = read_token_file(path);
     if (!bytes || !is_valid_utf8(*bytes)) continue;
     std::string token(trim_white_space(*bytes));
     if (!token.empty()) tokens.push_back(std::move(token));

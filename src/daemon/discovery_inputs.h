@@ -13,7 +13,8 @@ inline constexpr uint16_t kContractPort = 19527;
 inline constexpr uint16_t kFallbackPort = 19627;
 
 // The trimmed, non-empty contents of the system-wide then the per-user token
-// file; unreadable or non-UTF-8 files are skipped, equal tokens both kept.
+// file; unreadable, non-UTF-8 or oversized (64 KiB) files are
+// skipped, equal tokens both kept.
 std::vector<std::string> read_daemon_tokens();
 
 // "RDK_DAEMON_PORT" when it parses (see parse_port_override), then 19527 and 19627.

@@ -1,24 +1,55 @@
 #include "settings/settings.h"
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "core/atomic_file.h"
+#include "core/file_bytes.h"
+#include "core/json_reader.h"
 #include "platform/platform.h"
 
 namespace rdk {
 
+namespace {
+
+// The file holds three switches and the workbench's "ui" record: tighter limits
+// than other replies, also because the written form indents every level.
+constexpr JsonLimits kConfigLimits{.max_depth = 64, .max_bytes = 1024 * 1024};
+
+// What the file held when it was read.
+struct ConfigFile {
+  enum class State { Missing, Unreadable, Unparsable, Read } state;
+  Json document;            // when Read
+  std::string read_failure;  // when Unreadable: the system's text
+};
+
+ConfigFile read_config_file() {
+  auto bytes = read_file_bounded(user_config_path(), kConfigLimits.max_bytes);
+  if (!bytes) return {ConfigFile::State::Unreadable, {}, bytes.error()};
+  if (!bytes.value()) return {ConfigFile::State::Missing, {}, {}};
+  auto document = read_json(*bytes.value(), kConfigLimits);
+  if (!document) return {ConfigFile::State::Unparsable, {}, {}};
+  return {ConfigFile::State::Read, std::move(document).value(), {}};
+}
+
+// A file about to be replaced by a fresh document keeps its bytes beside it; a
+// later one replaces an earlier copy.
+Status keep_replaced_file() {
+  const auto path = user_config_path();
+  std::error_code ec;
+  std::filesystem::copy_file(path, corrupt_config_path(), std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return Failure{os_error_text(ec.value())};
+  return {};
+}
+
+}  // namespace
+
 std::filesystem::path user_config_path() { return home_dir() / ".roamdesk" / "v2" / "config.json"; }
 
+std::filesystem::path corrupt_config_path() { return home_dir() / ".roamdesk" / "v2" / "config.json.corrupt"; }
+
 Json read_user_config() {
-  std::ifstream file(user_config_path(), std::ios::binary);
-  if (!file) return Json::object();
-  std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return Json::object();
-  // The parser rejects invalid UTF-8 and trailing text.
-  Json document = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-  return document.is_discarded() ? Json::object() : document;
+  ConfigFile file = read_config_file();
+  return file.state == ConfigFile::State::Read ? std::move(file.document) : Json::object();
 }
 
 bool app_setting_bool(const std::string& key) {
@@ -39,12 +70,19 @@ Status write_app_setting(const std::string& key, bool value) {
   static std::mutex writing;
   std::lock_guard lock(writing);
 
-  Json document = read_user_config();
-  if (!document.is_object()) document = Json::object();
+  ConfigFile file = read_config_file();
+  // What cannot be read is not known, so it is never replaced.
+  if (file.state == ConfigFile::State::Unreadable) return Failure{file.read_failure};
+  Json document = std::move(file.document);
+  if (file.state == ConfigFile::State::Missing) document = Json::object();
+  if (!document.is_object()) {
+    if (Status kept = keep_replaced_file(); !kept) return kept;
+    document = Json::object();
+  }
   Json& settings = document["appSettings"];
   if (!settings.is_object()) settings = Json::object();
   settings[key] = value;
-  return write_file_atomically(user_config_path(), config_text(document));
+  return write_file_atomically(user_config_path(), config_text(document), kPrivateFileModes);
 }
 
 Json app_settings() {

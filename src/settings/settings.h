@@ -14,15 +14,23 @@ namespace rdk {
 
 std::filesystem::path user_config_path();
 
+// Where a write keeps the bytes of a file it replaces because they were not a
+// JSON object: config.json.corrupt beside it, the newest one only.
+std::filesystem::path corrupt_config_path();
+
 // The parsed document; an empty object when the file is missing, unreadable, not
-// UTF-8 or not exactly one JSON document. A valid non-object is returned as read.
+// UTF-8, not exactly one JSON document, or beyond the reader's limits (1 MiB,
+// 64 levels). A valid non-object is returned as read.
 Json read_user_config();
 
 // "appSettings" → key as a boolean; true whenever it is not a JSON boolean.
 bool app_setting_bool(const std::string& key);
 
 // Sets "appSettings" → key. Writes from this process are serialised; the file is
-// replaced atomically. Failures carry the system's error text.
+// replaced atomically. A file that exists but cannot be read is left alone and
+// its system's text returned; one that is not a JSON object is first copied to
+// corrupt_config_path(). New folders are made 0700 and a new file 0600.
+// Failures carry the system's error text.
 Status write_app_setting(const std::string& key, bool value);
 
 // The written form: two-space indent, keys in byte order, no final newline.

@@ -38,3 +38,8 @@ export async function listen(event: string, handler: (payload: unknown) => void)
 export async function appVersion(): Promise<string> {
   return api().version();
 }
+
+// Opens a web link in the system's browser.
+export async function openUrl(url: string): Promise<void> {
+  return api().openUrl(url);
+}

@@ -1,10 +1,21 @@
 // Values fixed when the application is built; the defaults match cmake/BuildSettings.cmake.
 const env = import.meta.env;
 
+declare global {
+  interface Window {
+    // The backend the app was told to use at run time (ROAMDESK_BACKEND_URL / ROAMDESK_BACKEND_KEY),
+    // set by the app's page script before the panel's own scripts run.
+    roamdeskBackend?: { url?: string; key?: string };
+  }
+}
+
+const runtimeBackend = window.roamdeskBackend;
+
 export const publicAccessBaseUrl = env.VITE_RDK_PUBLIC_ACCESS_BASE_URL || "https://access.roamdesk.io";
-export const backendProjectUrl = env.VITE_RDK_BACKEND_PROJECT_URL || "https://roamdeskproject0001.supabase.co";
+export const backendProjectUrl =
+  runtimeBackend?.url || env.VITE_RDK_BACKEND_PROJECT_URL || "https://roamdeskproject0001.supabase.co";
 export const backendPublishableKey =
-  env.VITE_RDK_BACKEND_PUBLISHABLE_KEY || "sb_publishable_roamdesk_demo_key_0000000000000";
+  runtimeBackend?.key || env.VITE_RDK_BACKEND_PUBLISHABLE_KEY || "sb_publishable_roamdesk_demo_key_0000000000000";
 export const accountClaimUrl = env.VITE_RDK_ACCOUNT_CLAIM_URL || "https://roamdesk.io/account";
 
 // The daemon release this panel was built with; older daemons get the upgrade banner.

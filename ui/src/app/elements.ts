@@ -9,6 +9,7 @@ function byId<T extends HTMLElement = HTMLElement>(doc: Document, id: string): T
 export function findElements(doc: Document) {
   const button = (id: string) => byId<HTMLButtonElement>(doc, id);
   const checkbox = (id: string) => byId<HTMLInputElement>(doc, id);
+  const input = (id: string) => byId<HTMLInputElement>(doc, id);
   const element = (id: string) => byId(doc, id);
   return {
     tabs: element("tabs"),
@@ -57,6 +58,18 @@ export function findElements(doc: Document) {
     trayVisibleToggle: checkbox("tray-visible-toggle"),
     autoOpenConsoleToggle: checkbox("auto-open-console-toggle"),
     aboutApp: element("about-app"),
+    authDone: element("auth-done"),
+    authEmail: element("auth-email"),
+    logout: button("btn-logout"),
+    authForm: element("auth-form"),
+    authEmailInput: input("auth-email-input"),
+    authPasswordInput: input("auth-password-input"),
+    login: button("btn-login"),
+    qrGate: element("qr-gate"),
+    homeEmail: input("home-email"),
+    homePassword: input("home-password"),
+    homeLogin: button("btn-home-login"),
+    linkClaim: button("link-claim"),
     svcMounted: element("svc-mounted"),
     svcCandidates: element("svc-candidates"),
     svcRefresh: button("btn-svc-refresh"),

@@ -1,3 +1,4 @@
+import { renderAccountCard } from "../account/account-card";
 import { invoke } from "./bridge";
 import { expectedDaemonVersion } from "./config";
 import {
@@ -96,10 +97,4 @@ export function renderFirstPassword(p: Panel): void {
   const password = p.vm.firstAdminPassword;
   setVisible(p.el.firstPw, password !== null);
   setText(p.el.firstPwValue, password ?? "");
-}
-
-// The account rows join here once sign-in exists; until then only the telemetry switch follows
-// the workbench's setting.
-export function renderAccountCard(p: Panel): void {
-  p.el.telemetryToggle.checked = p.vm.workbenchConfig?.telemetryOptIn === true;
 }

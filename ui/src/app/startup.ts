@@ -1,3 +1,9 @@
+import { renderAccountCard } from "../account/account-card";
+import { wireAccount } from "../account/account-forms";
+import { startSessionKeepAlive } from "../account/keep-alive";
+import { sessionEmail } from "../account/session";
+import { firstPresent } from "../account/sign-in";
+import { syncTelemetryFromAccount } from "../account/telemetry";
 import { connectFlow } from "../home/connect-flow";
 import { wireHome } from "../home/home";
 import type { Panel } from "./panel";
@@ -23,6 +29,21 @@ async function refreshDaemonThenAutoConnect(p: Panel): Promise<void> {
   }
 }
 
+// The account session stored by an earlier run signs the panel in again.
+async function restoreAccount(p: Panel): Promise<void> {
+  let email: string | null;
+  try {
+    email = firstPresent(await sessionEmail());
+  } catch {
+    return;
+  }
+  if (email) {
+    p.vm.signedInEmail = email;
+    await syncTelemetryFromAccount(p);
+  }
+  renderAccountCard(p);
+}
+
 async function refreshWorkbenchThenProbe(p: Panel): Promise<void> {
   await refreshWorkbench(p);
   void requestProviderScan(p);
@@ -37,7 +58,10 @@ export function startPanel(p: Panel): void {
   wireWorkbenchPage(p);
   wirePermissionGate(p);
   subscribeTrayEvents(p);
+  wireAccount(p);
   setInterval(() => checkFdaReminder(p), FDA_REMINDER_TICK_MS);
+  startSessionKeepAlive();
+  void restoreAccount(p);
   showAppVersion(p);
   void loadAppSettings(p);
   void refreshDaemonThenAutoConnect(p);

@@ -20,6 +20,8 @@ export interface ViewModel {
   activeTab: TabName;
   fdaState: FdaState;
   lastFdaReminderAt: number | null;
+  // The e-mail of the signed-in account; the panel counts as signed in exactly when it is set.
+  signedInEmail: string | null;
   doctorReport: DoctorReport | null;
   doctorAutoRan: boolean;
 }
@@ -41,6 +43,7 @@ export function initialState(): ViewModel {
     activeTab: "home",
     fdaState: "unknown",
     lastFdaReminderAt: null,
+    signedInEmail: null,
     doctorReport: null,
     doctorAutoRan: false,
   };

@@ -4,7 +4,10 @@ import { localConsoleUrl } from "../model/connection-info";
 import { startFastPoll, stopFastPoll } from "../app/fast-poll";
 import type { Panel } from "../app/panel";
 import { probeFda } from "../settings/permission-gate";
-import type { ConnectReply, ConsoleStartReply } from "../model/records";
+import type { ConnectReply, ConsoleStartReply, DaemonStatus } from "../model/records";
+import { needsRebind } from "../model/rebind";
+import { bindDaemonToAccount } from "../account/daemon-binding";
+import { sessionUserId } from "../account/session";
 import { refreshDaemonStatus, refreshWorkbench } from "../app/refresh";
 import { renderStatus } from "../app/render";
 import { takeAdminPassword } from "./workbench-start";
@@ -17,11 +20,22 @@ function present(text: unknown): string | null {
   return typeof text === "string" && text !== "" ? text : null;
 }
 
+// A daemon bound to no account, or to another account than the panel's, is bound to the
+// signed-in account before it connects.
+async function rebindIfNeeded(p: Panel): Promise<void> {
+  const status = await invoke<DaemonStatus | null>("daemon_status").catch(() => null);
+  const appUid = await sessionUserId().catch(() => null);
+  if (!needsRebind(p.vm.signedInEmail, status?.network?.authBound, status?.network?.uid, appUid)) return;
+  await bindDaemonToAccount();
+  await refreshDaemonStatus(p);
+}
+
 export async function connectFlow(p: Panel, userInitiated: boolean): Promise<void> {
   if (p.vm.busy) return;
   p.vm.connectStartedAt = Date.now();
   setBusy(p, true, "连接中…");
   try {
+    if (p.vm.signedInEmail) await rebindIfNeeded(p);
     const reply = await invoke<ConnectReply | null>("daemon_connect");
     const error = present(reply?.error);
     if (error) {

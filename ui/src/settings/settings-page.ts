@@ -3,6 +3,7 @@ import { setText } from "../app/elements";
 import type { Panel } from "../app/panel";
 import type { AppSettings } from "../model/records";
 import { refreshWorkbench } from "../app/refresh";
+import { saveAccountTelemetryOptIn } from "../account/telemetry";
 
 // The settings page: telemetry, the three application switches and the About card.
 
@@ -68,6 +69,9 @@ async function changeTelemetry(p: Panel): Promise<void> {
   }
   p.showToast(enabled ? "已开启遥测，感谢支持" : "已关闭遥测");
   await refreshWorkbench(p);
+  if (p.vm.signedInEmail) {
+    await saveAccountTelemetryOptIn(enabled).catch(() => p.showToast("云端同步失败：其他设备暂不会跟随此次变更"));
+  }
 }
 
 export function showAppVersion(p: Panel): void {

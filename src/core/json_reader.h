@@ -1,0 +1,28 @@
+// The one reader for JSON that comes from outside the app: daemon replies, the
+// workbench manager's reply line, the settings file and page messages.
+//
+// It never throws and never recurses: the document is built with an explicit
+// stack, and a text longer or nested deeper than the limits is refused, so every
+// later copy, comparison or serialisation of what it returns (all of which
+// recurse) stays shallow. Failures carry the reader's text for the message that
+// the caller wraps around it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace rdk {
+
+struct JsonLimits {
+  size_t max_depth = 256;               // open objects and arrays at once
+  size_t max_bytes = 4 * 1024 * 1024;   // length of the text
+};
+
+// Exactly one JSON document, white space around it allowed; invalid UTF-8,
+// trailing text and numbers out of range are failures.
+Result<Json> read_json(std::string_view text, JsonLimits limits = {});
+
+}  // namespace rdk

@@ -1,0 +1,13 @@
+import { setText, setVisible } from "../app/elements";
+import type { Panel } from "../app/panel";
+
+// The settings card "账号": the account when signed in, the sign-in form otherwise. The telemetry
+// switch below it shows the workbench's setting.
+export function renderAccountCard(p: Panel): void {
+  const { vm, el } = p;
+  const email = vm.signedInEmail;
+  setVisible(el.authDone, email !== null);
+  setVisible(el.authForm, email === null);
+  setText(el.authEmail, email ?? "");
+  el.telemetryToggle.checked = vm.workbenchConfig?.telemetryOptIn === true;
+}

@@ -1,0 +1,85 @@
+import { accountClaimUrl } from "../app/config";
+import { errorText, openUrl } from "../app/bridge";
+import { setText, setVisible } from "../app/elements";
+import type { Panel } from "../app/panel";
+import { refreshDaemonStatus } from "../app/refresh";
+import { applyPageGate } from "../settings/permission-gate";
+import { renderAccountCard } from "./account-card";
+import { backendClient } from "./backend-client";
+import { forgetRenderedQrPayload, stopPairing } from "./pairing-hooks";
+import { signIn } from "./sign-in";
+
+// The two sign-in forms (the settings card and the QR gate on the home page), sign-out and the
+// link to where accounts are handed out.
+
+interface SignInForm {
+  email: HTMLInputElement;
+  password: HTMLInputElement;
+  button: HTMLButtonElement;
+  succeeded: (p: Panel, email: string) => void;
+}
+
+async function submit(p: Panel, form: SignInForm): Promise<void> {
+  const email = form.email.value.trim();
+  const password = form.password.value;
+  if (!email || !password) {
+    p.showToast("请输入邮箱和密码");
+    return;
+  }
+  form.button.disabled = true;
+  setText(form.button, "登录中…");
+  try {
+    await signIn(p, email, password);
+    form.succeeded(p, p.vm.signedInEmail ?? email);
+  } catch (reason) {
+    p.showToast(`登录失败：${errorText(reason)}`);
+  }
+  form.button.disabled = false;
+  setText(form.button, "登录");
+  renderAccountCard(p);
+}
+
+function wireForm(p: Panel, form: SignInForm): void {
+  form.button.addEventListener("click", () => void submit(p, form));
+  form.password.addEventListener("keydown", (event) => {
+    // A sign-in already running from this form keeps its button disabled; Enter waits for it too.
+    if (event.key === "Enter" && !form.button.disabled) void submit(p, form);
+  });
+}
+
+export async function signOut(p: Panel): Promise<void> {
+  await backendClient()
+    .auth.signOut()
+    .catch(() => {});
+  p.vm.signedInEmail = null;
+  stopPairing(p);
+  forgetRenderedQrPayload(p);
+  p.el.homePassword.value = "";
+  p.showToast("已退出登录（配置保留，重新登录即可恢复）");
+  applyPageGate(p);
+  renderAccountCard(p);
+  await refreshDaemonStatus(p);
+}
+
+export function wireAccount(p: Panel): void {
+  const { el } = p;
+  wireForm(p, {
+    email: el.authEmailInput,
+    password: el.authPasswordInput,
+    button: el.login,
+    succeeded: (p, email) => p.showToast(`已登录 ${email}，设备已绑定账号`),
+  });
+  wireForm(p, {
+    email: el.homeEmail,
+    password: el.homePassword,
+    button: el.homeLogin,
+    succeeded: (p, email) => {
+      setVisible(p.el.qrGate, false);
+      p.showToast(`已登录 ${email}，手机扫码即可连接`);
+    },
+  });
+  el.logout.addEventListener("click", () => void signOut(p));
+  el.linkClaim.addEventListener("click", () => {
+    openUrl(accountClaimUrl).catch((reason) => p.showToast(errorText(reason)));
+  });
+}

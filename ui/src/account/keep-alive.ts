@@ -1,0 +1,25 @@
+import { errorText } from "../app/bridge";
+import { backendClient } from "./backend-client";
+import { storedSession } from "./session";
+
+// Besides the client's own refreshing, the panel checks its session every 25 minutes and renews
+// one that has less than 5 minutes left, so a long-idle panel still holds a live session.
+export const KEEP_ALIVE_MS = 25 * 60_000;
+const RENEW_MARGIN_MS = 5 * 60_000;
+
+export async function keepSessionAlive(): Promise<void> {
+  try {
+    const session = await storedSession();
+    if (!session) return;
+    const expiry = (session.expires_at ?? 0) * 1000;
+    if (expiry === 0 || expiry - Date.now() >= RENEW_MARGIN_MS) return;
+    const { error } = await backendClient().auth.refreshSession();
+    if (error) throw error;
+  } catch (reason) {
+    console.warn("[auth] keep-alive 续期失败（下次巡检重试）:", errorText(reason));
+  }
+}
+
+export function startSessionKeepAlive(): void {
+  setInterval(() => void keepSessionAlive(), KEEP_ALIVE_MS);
+}

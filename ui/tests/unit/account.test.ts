@@ -1,0 +1,249 @@
+import { afterAll, afterEach, describe, expect, it, vi } from "vitest";
+import { signOut } from "../../src/account/account-forms";
+import { wireAccount } from "../../src/account/account-forms";
+import { backendClient } from "../../src/account/backend-client";
+import { DAEMON_SESSION_KEY, jwtPayload } from "../../src/account/daemon-session";
+import { keepSessionAlive } from "../../src/account/keep-alive";
+import { sessionAccessToken, sessionUserId } from "../../src/account/session";
+import { firstPresent } from "../../src/account/sign-in";
+import { accountTelemetryOptIn } from "../../src/account/telemetry";
+import { refreshDaemonStatus } from "../../src/app/refresh";
+import { connectFlow } from "../../src/home/connect-flow";
+import { wireSettingsPage } from "../../src/settings/settings-page";
+import { connectedDaemon, fails, setUpPanel, type Handler, type Harness } from "./fake-roamdesk";
+
+// Sign-in, sign-out, the daemon's binding and the telemetry choice, with the real backend client
+// against the backend stand-in and a scripted shell.
+
+const backend = await vi.hoisted(async () => {
+  const { startBackendStandIn } = await import("./backend-stand-in");
+  const standIn = await startBackendStandIn([
+    "--user", "ada@roamdesk.test:s3cret",
+    "--user", "on@roamdesk.test:s3cret:true",
+    "--user", "off@roamdesk.test:s3cret:false",
+  ]);
+  window.roamdeskBackend = { url: standIn.url, key: standIn.key };
+  return standIn;
+});
+afterAll(() => backend.stop());
+
+afterEach(async () => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  await backendClient().auth.signOut({ scope: "local" });
+  localStorage.clear();
+});
+
+// A daemon with an account binding of unknown owner: nothing re-binds it by itself.
+const stopped = { ...connectedDaemon, network: { deviceId: "mac-1", authBound: true } };
+const running = { ...stopped, transport: { running: true, peerState: "idle" } };
+
+async function panel(overrides: Record<string, Handler> = {}): Promise<Harness> {
+  const h = setUpPanel({ daemon_bind_auth: () => ({ ok: true }), ...overrides });
+  wireAccount(h.p);
+  await refreshDaemonStatus(h.p);
+  h.calls.length = 0;
+  return h;
+}
+
+function type(h: Harness, id: string, text: string): void {
+  (h.byId(id) as HTMLInputElement).value = text;
+}
+
+async function signInFromSettings(h: Harness, email: string, password = "s3cret"): Promise<void> {
+  type(h, "auth-email-input", ` ${email} `);
+  type(h, "auth-password-input", password);
+  h.byId("btn-login").click();
+  expect(h.byId("btn-login").textContent).toBe("登录中…");
+  await vi.waitFor(() => expect(h.byId("btn-login").textContent).toBe("登录"), { timeout: 10_000 });
+}
+
+const refreshOf = (refreshToken: string) =>
+  fetch(`${backend.url}/auth/v1/token?grant_type=refresh_token`, {
+    method: "POST",
+    headers: { apikey: backend.key, "content-type": "application/json" },
+    body: JSON.stringify({ refresh_token: refreshToken }),
+  });
+
+describe("sign-in", () => {
+  it.each([
+    ["running", running, ["daemon_bind_auth", "daemon_disconnect", "daemon_connect"]],
+    ["stopped", stopped, ["daemon_bind_auth"]],
+  ])("binds the daemon to its own session of the account; a %s data plane is restarted only when it ran", async (_, status, expected) => {
+    const h = await panel({ daemon_status: () => status });
+    await signInFromSettings(h, "ada@roamdesk.test");
+
+    expect(h.toasts).toEqual(["已登录 ada@roamdesk.test，设备已绑定账号"]);
+    const daemonCalls = h.commands().filter((c) => c.startsWith("daemon_") && c !== "daemon_status");
+    expect(daemonCalls).toEqual(expected);
+
+    const stored = JSON.parse(localStorage.getItem(DAEMON_SESSION_KEY)!);
+    const bound = h.calls.find((c) => c.command === "daemon_bind_auth")!.args!;
+    expect(bound).toEqual({ accessToken: stored.accessToken, refreshToken: stored.refreshToken });
+    expect(jwtPayload(stored.accessToken).sub).toBe(await sessionUserId());
+    expect(stored.accessToken).not.toBe(await sessionAccessToken());
+
+    expect(h.p.vm.signedInEmail).toBe("ada@roamdesk.test");
+    expect(h.byId("auth-done").hidden).toBe(false);
+    expect(h.byId("auth-form").hidden).toBe(true);
+    expect(h.byId("auth-email").textContent).toBe("ada@roamdesk.test");
+    expect((h.byId("btn-login") as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it.each([
+    ["a wrong password", "ada@roamdesk.test", "nope", "登录失败：邮箱或密码不正确"],
+    ["an unknown account", "who@roamdesk.test", "s3cret", "登录失败：邮箱或密码不正确"],
+  ])("with %s says so and stays signed out", async (_, email, password, toast) => {
+    const h = await panel();
+    await signInFromSettings(h, email, password);
+    expect(h.toasts).toEqual([toast]);
+    expect(h.commands()).toEqual([]);
+    expect(h.p.vm.signedInEmail).toBeNull();
+    expect(h.byId("auth-form").hidden).toBe(false);
+    expect(localStorage.getItem(DAEMON_SESSION_KEY)).toBeNull();
+  });
+
+  it("asks for both fields before sending anything", async () => {
+    const h = await panel();
+    const signIns = async () => (await backend.requests()).filter((r) => r.endsWith("grant_type=password")).length;
+    const before = await signIns();
+    type(h, "auth-email-input", "   ");
+    type(h, "auth-password-input", "s3cret");
+    h.byId("btn-login").click();
+    type(h, "auth-email-input", "ada@roamdesk.test");
+    type(h, "auth-password-input", "");
+    h.byId("btn-login").click();
+    expect(h.toasts).toEqual(["请输入邮箱和密码", "请输入邮箱和密码"]);
+    expect(await signIns()).toBe(before);
+  });
+
+  it("from the home gate with the Enter key hides the gate", async () => {
+    const h = await panel();
+    h.byId("qr-gate").hidden = false;
+    type(h, "home-email", "ada@roamdesk.test");
+    type(h, "home-password", "s3cret");
+    h.byId("home-password").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter" }));
+    expect(h.byId("btn-home-login").textContent).toBe("登录中…");
+    await vi.waitFor(() => expect(h.toasts).toEqual(["已登录 ada@roamdesk.test，手机扫码即可连接"]), { timeout: 10_000 });
+    expect(h.byId("qr-gate").hidden).toBe(true);
+    expect(h.byId("btn-home-login").textContent).toBe("登录");
+    expect(h.byId("auth-done").hidden).toBe(false);
+  });
+
+  it("with the daemon unreachable reports the daemon's error, yet the account is signed in", async () => {
+    const h = await panel({ daemon_bind_auth: fails("无法连接 daemon：connection refused") });
+    await signInFromSettings(h, "ada@roamdesk.test");
+    expect(h.toasts).toEqual(["登录失败：无法连接 daemon：connection refused"]);
+    expect(h.byId("auth-done").hidden).toBe(false);
+    expect(h.byId("auth-email").textContent).toBe("ada@roamdesk.test");
+  });
+
+  it.each([
+    [["ada@x", "b@x", "c@x"], "ada@x"],
+    [["  ", "b@x", "c@x"], "b@x"],
+    [[null, null, " typed@x "], "typed@x"],
+    [[undefined, "", ""], null],
+  ])("takes the first e-mail that is not empty: %j", (candidates, chosen) => {
+    expect(firstPresent(...candidates)).toBe(chosen);
+  });
+});
+
+describe("sign-out", () => {
+  it("ends every session of the account at the backend but tells the daemon nothing", async () => {
+    const h = await panel({ daemon_status: () => running });
+    await signInFromSettings(h, "ada@roamdesk.test");
+    const daemonSession = localStorage.getItem(DAEMON_SESSION_KEY);
+    h.calls.length = 0;
+    type(h, "home-password", "typed");
+
+    await signOut(h.p);
+    expect(h.commands()).toEqual(["daemon_status"]);
+    expect(h.toasts.at(-1)).toBe("已退出登录（配置保留，重新登录即可恢复）");
+    expect(h.p.vm.signedInEmail).toBeNull();
+    expect(h.byId("auth-form").hidden).toBe(false);
+    expect((h.byId("home-password") as HTMLInputElement).value).toBe("");
+    expect(await sessionAccessToken()).toBeNull();
+    expect(await backend.requests()).toContain("POST /auth/v1/logout?scope=global");
+
+    // The daemon's record stays, but the backend no longer renews it.
+    expect(localStorage.getItem(DAEMON_SESSION_KEY)).toBe(daemonSession);
+    expect((await refreshOf(JSON.parse(daemonSession!).refreshToken)).status).toBe(400);
+  });
+});
+
+describe("telemetry follows the account", () => {
+  it.each([
+    ["on", false, [{ enabled: true }]],
+    ["off", true, [{ enabled: false }]],
+    ["off", false, []],
+    ["ada", false, []],
+  ])("account %s, workbench %s: console_set_telemetry %j", async (user, workbench, calls) => {
+    const h = await panel({
+      console_config: () => ({ ui: { port: 3001 }, telemetryOptIn: workbench }),
+    });
+    await signInFromSettings(h, `${user}@roamdesk.test`);
+    expect(h.calls.filter((c) => c.command === "console_set_telemetry").map((c) => c.args)).toEqual(calls);
+  });
+
+  it("saves a change of the switch into the account while signed in", async () => {
+    const h = await panel();
+    wireSettingsPage(h.p);
+    await signInFromSettings(h, "ada@roamdesk.test");
+    const toggle = h.byId("telemetry-toggle") as HTMLInputElement;
+    toggle.checked = true;
+    toggle.dispatchEvent(new Event("change"));
+    await vi.waitFor(async () => expect(await accountTelemetryOptIn()).toBe(true));
+    expect(h.toasts.at(-1)).toBe("已开启遥测，感谢支持");
+
+    // The account session is gone but the panel still shows the account: the write fails.
+    await backendClient().auth.signOut({ scope: "local" });
+    toggle.checked = false;
+    toggle.dispatchEvent(new Event("change"));
+    await vi.waitFor(() => expect(h.toasts.at(-1)).toBe("云端同步失败：其他设备暂不会跟随此次变更"));
+  });
+});
+
+describe("connect re-binds the daemon to the signed-in account", () => {
+  it.each([
+    ["bound to another account", { uid: "someone-else", authBound: true }, true],
+    ["not bound", { authBound: false }, true],
+    ["bound, uid unknown", { authBound: true }, false],
+  ])("when the daemon is %s: %s", async (_, network, rebinds) => {
+    const h = await panel({ daemon_status: () => ({ ...connectedDaemon, network: { deviceId: "mac-1", ...network } }) });
+    await signInFromSettings(h, "ada@roamdesk.test");
+    h.calls.length = 0;
+    await connectFlow(h.p, false);
+    const order = h.commands().filter((c) => c === "daemon_bind_auth" || c === "daemon_connect");
+    expect(order).toEqual(rebinds ? ["daemon_bind_auth", "daemon_connect"] : ["daemon_connect"]);
+  });
+});
+
+describe("session keep-alive", () => {
+  it("renews a session with less than 5 minutes left, and logs a renewal that fails", async () => {
+    const h = await panel();
+    await signInFromSettings(h, "ada@roamdesk.test");
+    const refreshes = async () => (await backend.requests()).filter((r) => r.endsWith("refresh_token")).length;
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+
+    const before = await refreshes();
+    await keepSessionAlive();
+    expect(await refreshes()).toBe(before);
+
+    // The stand-in's tokens live an hour: 3,420 s later, 180 s are left.
+    vi.useFakeTimers({ toFake: ["Date"], now: Date.now() + 3_420_000 });
+    await keepSessionAlive();
+    expect(await refreshes()).toBe(before + 1);
+    expect(warn).not.toHaveBeenCalled();
+
+    // Every session of the account ended elsewhere: the renewal is refused.
+    const { accessToken } = JSON.parse(localStorage.getItem(DAEMON_SESSION_KEY)!);
+    await fetch(`${backend.url}/auth/v1/logout?scope=global`, {
+      method: "POST",
+      headers: { apikey: backend.key, authorization: `Bearer ${accessToken}` },
+    });
+    vi.setSystemTime(Date.now() + 3_420_000);
+    await keepSessionAlive();
+    expect(warn).toHaveBeenCalledWith("[auth] keep-alive 续期失败（下次巡检重试）:", expect.any(String));
+    expect(JSON.stringify(warn.mock.calls)).not.toContain(accessToken);
+  });
+});
