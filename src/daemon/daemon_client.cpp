@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/json_reader.h"
 #include "daemon/discovery_inputs.h"
 #include "daemon/http_exchange.h"
 
@@ -97,16 +98,16 @@ AttemptOutcome attempt(const DaemonEndpoint& endpoint, std::string_view method, 
   auto reply = http_exchange(
       {std::string(method), endpoint.base_url + std::string(path), endpoint.token, std::move(json_body), deadline});
   if (!reply) return AttemptError{AttemptError::Transport{reply.error()}};
-  const HttpReply& answer = reply.value();
-  if (answer.status < 400) {
-    try {
-      return Json::parse(answer.body);
-    } catch (const Json::parse_error& e) {
-      return AttemptError{AttemptError::Transport{std::string("daemon 响应不是合法 JSON：") + e.what()}};
-    }
+  return read_reply(reply.value().status, reply.value().body);
+}
+
+AttemptOutcome read_reply(unsigned status, std::string_view body) {
+  auto parsed = read_json(body);
+  if (status < 400) {
+    if (!parsed) return AttemptError{AttemptError::Transport{"daemon 响应不是合法 JSON：" + parsed.error()}};
+    return std::move(parsed).value();
   }
-  const Json parsed = Json::parse(answer.body, nullptr, /*allow_exceptions=*/false);
-  return AttemptError{AttemptError::Http{static_cast<uint16_t>(answer.status), error_message(parsed)}};
+  return AttemptError{AttemptError::Http{static_cast<uint16_t>(status), parsed ? error_message(parsed.value()) : ""}};
 }
 
 std::string format_err(const AttemptError& error) {

@@ -52,6 +52,11 @@ Result<DaemonEndpoint> discover_endpoint();
 AttemptOutcome attempt(const DaemonEndpoint& endpoint, std::string_view method, std::string_view path,
                        const std::optional<Json>& body, std::chrono::seconds deadline);
 
+// How a reply of `status` reads: a success body must be JSON within the reader's
+// limits (else Transport); a failure body gives the message of its first string
+// member among "message", "hint", "error".
+AttemptOutcome read_reply(unsigned status, std::string_view body);
+
 std::string format_err(const AttemptError& error);
 
 // Empties the endpoint cache, as at process start; for tests and benchmarks.
