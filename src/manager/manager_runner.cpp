@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "build_settings.h"
+#include "core/json_reader.h"
 #include "core/utf8_text.h"
 #include "manager/node_discovery.h"
 #include "platform/platform.h"
@@ -50,19 +51,19 @@ bool said_not_ok(const Json& reply) {
   return reply.is_object() && reply.contains("ok") && reply.at("ok").is_boolean() && !reply.at("ok").get<bool>();
 }
 
-Result<Json> judge(const ProcessExit& exit) {
+}  // namespace
+
+Result<Json> judge_run(const ProcessExit& exit) {
   const std::string out = utf8_lossy(exit.out);
   const std::string err = utf8_lossy(exit.err);
-  const Json reply = Json::parse(reply_line(out), nullptr, /*allow_exceptions=*/false);
-  if (reply.is_discarded()) {
+  auto parsed = read_json(reply_line(out));
+  if (!parsed) {
     return Failure{"roamdesk-ui-manager 输出异常（退出码 " + exit_slot(exit) + "）。stdout：" + tail(out) +
                    "；stderr：" + tail(err)};
   }
-  if (!exit.success() || said_not_ok(reply)) return failure_of(reply);
-  return reply;
+  if (!exit.success() || said_not_ok(parsed.value())) return failure_of(parsed.value());
+  return parsed;
 }
-
-}  // namespace
 
 std::string tail(std::string_view text) {
   text = trim_white_space(text);
@@ -107,7 +108,7 @@ Result<Json> run_manager(const std::vector<std::string>& args) {
 
   auto exit = run_process({program_text(node.value()), std::move(argv), std::move(env)});
   if (!exit) return Failure{"无法启动 roamdesk-ui-manager（" + node.value().string() + "）：" + exit.error()};
-  return judge(exit.value());
+  return judge_run(exit.value());
 }
 
 }  // namespace rdk::manager

@@ -11,6 +11,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "platform/process.h"
 
 namespace rdk::manager {
 
@@ -25,6 +26,10 @@ Result<std::filesystem::path> find_manager_script(const std::optional<std::files
 
 // The child's PATH: Node.js's directory, then the entries of `search_path`.
 Result<std::string> child_search_path(const std::filesystem::path& node, const std::optional<std::string>& search_path);
+
+// A finished run as its outcome: the last non-blank stdout line read as JSON (within
+// the outside-JSON limits), failing on a non-zero exit or an "ok" of false.
+Result<Json> judge_run(const ProcessExit& exit);
 
 // Output shortened for messages: trimmed, and when longer than 300 bytes "…" and
 // the last 300 bytes, cut forward to a UTF-8 character boundary.
