@@ -5,14 +5,15 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { decodeJwt, jwtVerify } from '../../tools/backend/node_modules/jose/dist/webapi/index.js';
 
 const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const uiRequire = createRequire(path.join(top, 'ui/package.json'));
 const { AuthClient } = uiRequire('@supabase/auth-js');
 const { PostgrestClient } = uiRequire('@supabase/postgrest-js');
+const jose = createRequire(path.join(top, 'tools/backend/package.json')).resolve('jose');
+const { decodeJwt, jwtVerify } = await import(pathToFileURL(jose));
 
 const KEY = 'sb_publishable_test_key_000000000000000000000';
 const JWT_SECRET = 'a test secret of the stand-in, at least 32 bytes';
@@ -22,13 +23,14 @@ const BOB = { email: 'bob@example.test', password: 'hunter2' };
 let server;
 let base;
 
-// Starts the stand-in and waits (bounded) for its listening line.
+// Starts the stand-in and waits (bounded: the engine's start is slow on a busy machine) for
+// its listening line.
 function startStandIn(args) {
   const child = spawn(process.execPath, [path.join(top, 'tools/backend/roamdesk-backend.js'), ...args], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => { child.kill(); reject(new Error('stand-in did not start within 60 s')); }, 60_000);
+    const timer = setTimeout(() => { child.kill(); reject(new Error('stand-in did not start within 120 s')); }, 120_000);
     let output = '';
     child.stdout.on('data', (chunk) => {
       output += chunk;
@@ -245,8 +247,10 @@ describe('the stand-in itself', () => {
   test('the request log names the requests served and holds no secret', async () => {
     const client = await signedInClient(BOB);
     const session = (await client.auth.getSession()).data.session;
+    await fetch(`${base}/rest/v1/pairing_tickets?id=eq.${session.refresh_token}`);
     const { requests } = await standIn('requests');
     assert.ok(requests.some((r) => r.method === 'POST' && r.path === '/auth/v1/token?grant_type=password' && r.status === 200));
+    assert.deepEqual(requests.at(-1), { ...requests.at(-1), method: 'GET', path: '/rest/v1/pairing_tickets', status: 401 });
     const logged = JSON.stringify(requests);
     for (const secret of [BOB.password, session.access_token, session.refresh_token]) assert.ok(!logged.includes(secret));
   });

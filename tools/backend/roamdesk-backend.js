@@ -27,7 +27,8 @@ const USAGE = `usage: roamdesk-backend.js [switches]
 Routes of the stand-in itself (apikey required):
   POST /stand-in/redeem {"ticket", "label"}  redeem a pairing ticket as the phone side does
   POST /stand-in/faults {"refuseSignIn", "failInsert", "slowMs"}
-  GET  /stand-in/requests  -> {"requests": [{"method", "path", "status", "time"}]}
+  GET  /stand-in/requests  -> {"requests": [{"method", "path", "status", "time"}]}, the API
+                           requests served (preflights and these routes left out)
 On start it prints "roamdesk-backend stand-in listening on http://127.0.0.1:{port}".`;
 
 const DEFAULT_KEY = 'sb_publishable_roamdesk_demo_key_0000000000000';
@@ -189,6 +190,12 @@ async function main() {
     const route = `${req.method} ${url.pathname}`;
     try {
       if (req.method === 'OPTIONS') return answerPreflight(req, res);
+      if (!standIn[route]) {
+        res.on('finish', () => {
+          served.push({ method: req.method, path: loggedPath(url), status: res.statusCode, time: new Date().toISOString() });
+          if (served.length > MAX_LOGGED) served.shift();
+        });
+      }
       const problem = apiKeyProblem(req, options.key);
       if (problem) return send(res, 401, problem);
       const text = await readBody(req);
@@ -200,10 +207,6 @@ async function main() {
         if (badJson || body === null || typeof body !== 'object') return send(res, 400, { error: 'body is not a JSON object' });
         return send(res, ...(await standIn[route](body)));
       }
-      res.on('finish', () => {
-        served.push({ method: req.method, path: loggedPath(url), status: res.statusCode, time: new Date().toISOString() });
-        if (served.length > MAX_LOGGED) served.shift();
-      });
       if (faults.slowMs) await new Promise((resolve) => setTimeout(resolve, faults.slowMs));
       if (url.pathname.startsWith('/auth/v1/')) {
         if (badJson || body === null || typeof body !== 'object') return send(res, 400, { code: 400, error_code: 'bad_json', msg: 'Could not parse request body as JSON' });
