@@ -8,6 +8,10 @@ set(RDK_NODE_DOWNLOAD_URL "https://nodejs.org/" CACHE STRING "Node.js download s
 # manager stand-in at tools/manager/app-tools.
 set(RDK_DEV_CHECKOUT_DIR "${CMAKE_SOURCE_DIR}/tools/manager/desktop/app" CACHE PATH
     "Development checkout location; the manager script is looked up at ../../app-tools from here")
+# Release and package builds turn this off: an installed app never looks into a checkout.
+option(RDK_DEV_CHECKOUT_FALLBACK "Look for the manager script in RDK_DEV_CHECKOUT_DIR when the resources lack it" ON)
+# Where an installed app finds what the service ships (install script, manager script, Node.js runtime).
+set(RDK_RESOURCE_DIR "/usr/lib/roamdesk" CACHE PATH "Resource directory of the installed app")
 set(RDK_PUBLIC_ACCESS_BASE_URL "https://access.roamdesk.io" CACHE STRING "Origin of the phone web app (QR payload base)")
 set(RDK_BACKEND_PROJECT_URL "https://roamdeskproject0001.supabase.co" CACHE STRING "Hosted account backend project URL")
 set(RDK_BACKEND_PUBLISHABLE_KEY "sb_publishable_roamdesk_demo_key_0000000000000" CACHE STRING

@@ -30,9 +30,19 @@ std::string_view reply_line(std::string_view out) {
   return {};
 }
 
-// A signal leaves no exit code; the message names the signal in its place.
+// A signal leaves no exit code; the message names the signal, or the deadline
+// that ended the run, in its place.
 std::string exit_slot(const ProcessExit& exit) {
+  if (exit.timed_out) return "超时被结束";
   return exit.code ? std::to_string(*exit.code) : "signal " + std::to_string(exit.signal);
+}
+
+// Long enough for a first start's component download or a consent question, and
+// for a slow machine's status; a manager past it is hung and is ended.
+std::chrono::milliseconds manager_deadline(const std::vector<std::string>& args) {
+  using namespace std::chrono_literals;
+  const bool may_wait_long = !args.empty() && (args[0] == "start" || args[0] == "scan");
+  return may_wait_long ? 15min : 3min;
 }
 
 std::optional<std::string> text_member(const Json& reply, const char* key) {
@@ -57,7 +67,7 @@ Result<Json> judge_run(const ProcessExit& exit) {
   const std::string out = utf8_lossy(exit.out);
   const std::string err = utf8_lossy(exit.err);
   auto parsed = read_json(reply_line(out));
-  if (!parsed) {
+  if (!parsed || exit.timed_out) {
     return Failure{"roamdesk-ui-manager 输出异常（退出码 " + exit_slot(exit) + "）。stdout：" + tail(out) +
                    "；stderr：" + tail(err)};
   }
@@ -73,13 +83,16 @@ std::string tail(std::string_view text) {
   return "…" + std::string(text.substr(start));
 }
 
-Result<fs::path> find_manager_script(const std::optional<fs::path>& resource_dir, const fs::path& dev_checkout) {
+Result<fs::path> find_manager_script(const std::optional<fs::path>& resource_dir,
+                                     const std::optional<fs::path>& dev_checkout) {
   if (resource_dir) {
     fs::path shipped = *resource_dir / "desktop" / "app-tools" / kScriptName;
     if (is_existing_file(shipped)) return shipped;
   }
-  fs::path checkout = dev_checkout / ".." / ".." / "app-tools" / kScriptName;
-  if (is_existing_file(checkout)) return checkout;
+  if (dev_checkout) {
+    fs::path checkout = *dev_checkout / ".." / ".." / "app-tools" / kScriptName;
+    if (is_existing_file(checkout)) return checkout;
+  }
   return Failure{"找不到 roamdesk-ui-manager.js（App 包资源与开发目录都不存在）"};
 }
 
@@ -92,10 +105,14 @@ Result<std::string> child_search_path(const fs::path& node, const std::optional<
   return joined;
 }
 
-Result<Json> run_manager(const std::vector<std::string>& args) {
+Result<Json> run_manager(const std::vector<std::string>& args) { return run_manager(args, manager_deadline(args)); }
+
+Result<Json> run_manager(const std::vector<std::string>& args, std::chrono::milliseconds deadline) {
   auto node = find_node();
   if (!node) return Failure{node.error()};
-  auto script = find_manager_script(resource_dir(), build::kDevCheckoutDir);
+  const std::optional<fs::path> dev_checkout =
+      build::kDevCheckoutFallback ? std::optional<fs::path>(build::kDevCheckoutDir) : std::nullopt;
+  auto script = find_manager_script(resource_dir(), dev_checkout);
   if (!script) return Failure{script.error()};
   const char* search_path = std::getenv("PATH");
   auto child_path = child_search_path(node.value(), search_path ? std::optional<std::string>(search_path) : std::nullopt);
@@ -106,7 +123,7 @@ Result<Json> run_manager(const std::vector<std::string>& args) {
   std::vector<std::string> env = environment_with(current_environment(), "PATH", child_path.value());
   env = environment_with(std::move(env), "RDK_APP_VERSION", build::kVersion);
 
-  auto exit = run_process({program_text(node.value()), std::move(argv), std::move(env)});
+  auto exit = run_process({program_text(node.value()), std::move(argv), std::move(env), deadline});
   if (!exit) return Failure{"无法启动 roamdesk-ui-manager（" + node.value().string() + "）：" + exit.error()};
   return judge_run(exit.value());
 }

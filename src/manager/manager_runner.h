@@ -1,8 +1,11 @@
 // Runs the workbench manager script once with a sub-command and turns its output
-// into the reply (a JSON value) or one error text. Blocks until the child ends;
-// no time limit, nothing kept between runs.
+// into the reply (a JSON value) or one error text. Blocks until the child exits;
+// a run past its deadline (15 min for "start" and "scan", 3 min otherwise) is
+// ended with its process group and fails with the output text. Nothing is kept
+// between runs.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,11 +21,13 @@ namespace rdk::manager {
 // Node.js (find_node), the script (find_manager_script), then the child with
 // PATH led by Node.js's directory and "RDK_APP_VERSION" set.
 Result<Json> run_manager(const std::vector<std::string>& args);
+Result<Json> run_manager(const std::vector<std::string>& args, std::chrono::milliseconds deadline);
 
 // <resource dir>/desktop/app-tools/roamdesk-ui-manager.js, else the development
-// checkout's <dev_checkout>/../../app-tools/roamdesk-ui-manager.js.
+// checkout's <dev_checkout>/../../app-tools/roamdesk-ui-manager.js (release builds
+// have no checkout to fall back to).
 Result<std::filesystem::path> find_manager_script(const std::optional<std::filesystem::path>& resource_dir,
-                                                  const std::filesystem::path& dev_checkout);
+                                                  const std::optional<std::filesystem::path>& dev_checkout);
 
 // The child's PATH: Node.js's directory, then the entries of `search_path`.
 Result<std::string> child_search_path(const std::filesystem::path& node, const std::optional<std::string>& search_path);

@@ -124,6 +124,9 @@ TEST(FindManagerScript, PrefersTheResourcesThenTheDevelopmentCheckout) {
   fs::create_directories(checkout);
   EXPECT_TRUE(fs::equivalent(find_manager_script(std::nullopt, checkout).value(), developed));
   EXPECT_TRUE(fs::equivalent(find_manager_script(root / "res", checkout).value(), developed));
+  // A release build passes no checkout: only the resources count.
+  EXPECT_EQ(find_manager_script(root / "res", std::nullopt).error(),
+            "找不到 roamdesk-ui-manager.js（App 包资源与开发目录都不存在）");
   test::write_file(shipped, "");
   EXPECT_EQ(find_manager_script(root / "res", checkout).value(), shipped);
   fs::remove_all(root);

@@ -1,12 +1,13 @@
 #include "platform/linux/linux_platform.h"
 
+#include <glib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "build_settings.h"
 #include "core/atomic_file.h"
@@ -38,11 +39,9 @@ Result<fs::path> LinuxPlatform::executable_path() const {
   return exe;
 }
 
-// Installed as <prefix>/bin/roamdesk with resources in <prefix>/share/roamdesk.
+// A fixed system folder (RDK_RESOURCE_DIR), which the service's own installation fills.
 std::optional<fs::path> LinuxPlatform::bundled_resource_dir() const {
-  auto exe = executable_path();
-  if (!exe) return std::nullopt;
-  fs::path dir = exe.value().parent_path().parent_path() / "share" / "roamdesk";
+  const fs::path dir = build::kResourceDir;
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return std::nullopt;
   return dir;
@@ -82,13 +81,53 @@ std::string autostart_entry(const fs::path& program) {
 
 }  // namespace
 
-bool LinuxPlatform::login_item_enabled() const {
-  std::ifstream entry(autostart_entry_path());
-  if (!entry) return false;
-  for (std::string line; std::getline(entry, line);) {
-    if (line == "Hidden=true") return false;
+namespace {
+
+// The words of an Exec line as the Desktop Entry format reads them (quoting as
+// in a shell's double quotes, then "%%" for a plain "%"); none when malformed.
+std::vector<std::string> exec_words(const char* exec) {
+  int count = 0;
+  char** argv = nullptr;
+  if (!exec || !g_shell_parse_argv(exec, &count, &argv, nullptr)) return {};
+  std::vector<std::string> words;
+  for (int i = 0; i < count; ++i) {
+    std::string word;
+    for (const char* c = argv[i]; *c; ++c) {
+      if (c[0] == '%' && c[1] == '%') ++c;
+      word += *c;
+    }
+    words.push_back(std::move(word));
   }
-  return true;
+  g_strfreev(argv);
+  return words;
+}
+
+bool entry_flag(GKeyFile* entry, const char* key, bool when_absent) {
+  GError* error = nullptr;
+  const bool value = g_key_file_get_boolean(entry, G_KEY_FILE_DESKTOP_GROUP, key, &error);
+  if (!error) return value;
+  g_error_free(error);
+  return when_absent;
+}
+
+}  // namespace
+
+// Enabled only when the entry starts this program at login and nothing turned it
+// off: an entry left by another copy (another path) or disabled in the desktop's
+// settings is rewritten by the next sync.
+bool LinuxPlatform::login_item_enabled() const {
+  auto program = executable_path();
+  if (!program) return false;
+  GKeyFile* entry = g_key_file_new();
+  bool enabled = false;
+  if (g_key_file_load_from_file(entry, autostart_entry_path().c_str(), G_KEY_FILE_NONE, nullptr)) {
+    char* exec = g_key_file_get_string(entry, G_KEY_FILE_DESKTOP_GROUP, "Exec", nullptr);
+    enabled = !entry_flag(entry, "Hidden", false) && entry_flag(entry, "X-GNOME-Autostart-enabled", true) &&
+              exec_words(exec) == std::vector<std::string>{program.value().string(), "--autostart"};
+    g_free(exec);
+  }
+  g_key_file_free(entry);
+  return enabled;
 }
 
 Status LinuxPlatform::login_item_register() const {
