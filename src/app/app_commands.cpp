@@ -1,9 +1,12 @@
 #include "app/app_commands.h"
 
+#include <memory>
+
 #include "console/console_window.h"
 #include "daemon/daemon_commands.h"
 #include "fda/fda.h"
 #include "manager/manager_commands.h"
+#include "shell/phone_arrival.h"
 
 namespace rdk {
 
@@ -22,7 +25,15 @@ void plug_app_commands(CommandSurface& surface, AppShell& shell, SharedTrayItems
   plug_manager_commands(surface);
   plug_fda_commands(surface);
   plug_settings_commands(surface, std::move(change_tray));
-  surface.plug("update_tray", [&tray](const Json& args) { return as_reply(update_tray(tray, args)); });
+  surface.plug("update_tray", [&tray, &shell, arrivals = std::make_shared<PhoneArrivalRule>()](const Json& args) {
+    const Status shown = update_tray(tray, args);
+    // update_tray runs on the UI thread, so the window's visibility is current here.
+    if (auto notice = arrivals->on_tray_state(args["state"].get<std::string>(), args["statusText"].get<std::string>(),
+                                              shell.main_window_visible())) {
+      shell.notify(*notice);
+    }
+    return as_reply(shown);
+  });
   surface.plug("console_open",
                [&shell](const Json& args) { return as_reply(console_open(shell, args["url"].get<std::string>())); });
 }

@@ -11,6 +11,7 @@
 
 #include "build_settings.h"
 #include "gtk/gtk_shell.h"
+#include "gtk/gtk_window_keys.h"
 
 namespace rdk {
 
@@ -28,32 +29,17 @@ struct Application {
   std::exit(1);
 }
 
-void add_accelerators(GtkApplication* app) {
-  const GActionEntry actions[] = {
-      {"quit", +[](GSimpleAction*, GVariant*, gpointer app) { g_application_quit(G_APPLICATION(app)); }, nullptr,
-       nullptr, nullptr, {}},
-      {"hide-window",
-       +[](GSimpleAction*, GVariant*, gpointer app) {
-         if (GtkWindow* window = gtk_application_get_active_window(GTK_APPLICATION(app))) {
-           gtk_widget_hide(GTK_WIDGET(window));
-         }
-       },
-       nullptr, nullptr, nullptr, {}},
-  };
-  g_action_map_add_action_entries(G_ACTION_MAP(app), actions, G_N_ELEMENTS(actions), app);
-  const char* quit_keys[] = {"<Primary>q", nullptr};
-  const char* hide_keys[] = {"<Primary>w", nullptr};
-  gtk_application_set_accels_for_action(app, "app.quit", quit_keys);
-  gtk_application_set_accels_for_action(app, "app.hide-window", hide_keys);
-}
-
 void on_startup(GtkApplication* app, gpointer data) {
   auto* state = static_cast<Application*>(data);
   // The tray and the hidden main window keep the app alive, not the visible windows.
   g_application_hold(G_APPLICATION(app));
-  add_accelerators(app);
+  set_window_key_accels(app);
   state->shell = std::make_unique<GtkShell>(app, state->mode, state->wiring);
   if (Status started = state->shell->start(); !started) fatal(started.error());
+  // The main window is the only one at start-up; the workbench window adds its own keys.
+  for (GList* window = gtk_application_get_windows(app); window; window = window->next) {
+    add_window_keys(GTK_WINDOW(window->data), WindowKeys::main);
+  }
 }
 
 // The primary's own launch was handled at start-up; later ones are second launches.
@@ -69,6 +55,11 @@ int run(int argc, char** argv, ShellWiring wiring) {
   Application state;
   state.wiring = std::move(wiring);
   state.mode = launch_mode(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XPC_SERVICE_NAME"));
+  // The window class is the application id, which the launcher names (StartupWMClass),
+  // so docks group the windows under the launcher's icon.
+  g_set_prgname(build::kBundleId);
+  gdk_set_program_class(build::kBundleId);
+  g_set_application_name(build::kProductName);
   GtkApplication* app = gtk_application_new(build::kBundleId, G_APPLICATION_DEFAULT_FLAGS);
   if (!app) fatal("无法创建应用程序");
   g_signal_connect(app, "startup", G_CALLBACK(on_startup), &state);

@@ -2,6 +2,7 @@
 
 #include "gtk/gtk_bridge.h"
 #include "gtk/gtk_console_window.h"
+#include "gtk/gtk_desktop_notices.h"
 #include "gtk/gtk_tray.h"
 #include "gtk/gtk_web_context.h"
 #include "platform/url_opener.h"
@@ -21,6 +22,7 @@ Status GtkShell::start() {
       create_bridge_content_manager(bridge_, [this] { return is_app_origin(webkit_web_view_get_uri(main_.view)); });
   main_ = create_main_window(app_, context_, content, mode_.automation, [this] { bridge_.listeners().clear(); });
   console_ = std::make_unique<GtkConsoleWindow>(ui_, app_, context_, mode_.automation);
+  notices_ = std::make_unique<GtkDesktopNotices>(app_, main_.window, mode_.at_login, [this] { present_main_window(); });
 
   (void)sync_autostart();
   auto tray = create_tray([this](std::string_view id) { wiring_.on_tray_choice(id, *this, surface_.blocking_pool()); });
@@ -49,6 +51,12 @@ Status GtkShell::emit(const std::string& event, const Json& payload) {
     if (bridge_.listeners().has_listeners(event)) emit_to_page(main_.view, event, payload);
   });
   return {};
+}
+
+bool GtkShell::main_window_visible() { return notices_ && notices_->main_window_visible(); }
+
+void GtkShell::notify(const DesktopNotice& notice) {
+  ui_.post([this, notice] { notices_->send(notice); });
 }
 
 ConsoleWindow& GtkShell::console() { return *console_; }

@@ -28,6 +28,7 @@ struct ShellWiring {
 };
 
 class GtkConsoleWindow;
+class GtkDesktopNotices;
 class GtkTray;
 
 class GtkShell final : public AppShell {
@@ -40,6 +41,8 @@ class GtkShell final : public AppShell {
 
   void show_main_window() override;
   bool main_window_exists() override { return main_.window != nullptr; }
+  bool main_window_visible() override;
+  void notify(const DesktopNotice& notice) override;
   Status emit(const std::string& event, const Json& payload) override;
   ConsoleWindow& console() override;
   void quit() override;
@@ -57,6 +60,7 @@ class GtkShell final : public AppShell {
   MainWindow main_;
   std::unique_ptr<GtkConsoleWindow> console_;
   std::unique_ptr<GtkTray> tray_;
+  std::unique_ptr<GtkDesktopNotices> notices_;
 };
 
 }  // namespace rdk

@@ -29,6 +29,17 @@ class ConsoleWindow {
   virtual void evaluate(const std::string& script) = 0;
   // The window title; nothing when the window is gone.
   virtual std::optional<std::string> title() = 0;
+  // Clears the local storage that the web engine keeps for pages of `host` and
+  // returns once that is done (or has failed); other sites' storage stays.
+  virtual void clear_local_storage(const std::string& host) = 0;
+};
+
+// A desktop notification. Choosing it brings the main window forward; a later
+// notice with the same id replaces an earlier one still shown.
+struct DesktopNotice {
+  std::string id;
+  std::string title;
+  std::string body;
 };
 
 class AppShell {
@@ -38,6 +49,10 @@ class AppShell {
   // Never waits.
   virtual void show_main_window() = 0;
   virtual bool main_window_exists() = 0;
+  // Whether the window "main" is shown and not minimised. Never waits.
+  virtual bool main_window_visible() = 0;
+  // Sends the notification; its failures are ignored. Never waits.
+  virtual void notify(const DesktopNotice& notice) = 0;
   // Delivers an application-wide event to the pages that listen to it.
   virtual Status emit(const std::string& event, const Json& payload) = 0;
   virtual ConsoleWindow& console() = 0;

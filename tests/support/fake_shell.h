@@ -26,6 +26,7 @@ class FakeConsole : public ConsoleWindow {
   Status focus() override { return record("focus", focus_error); }
   Status navigate(const std::string& url) override { return record("navigate " + url); }
   void evaluate(const std::string& script) override { (void)record("evaluate " + script); }
+  void clear_local_storage(const std::string& host) override { (void)record("clear_local_storage " + host); }
   std::optional<std::string> title() override {
     std::lock_guard lock(mutex_);
     return window_title;
@@ -63,6 +64,8 @@ class FakeShell : public AppShell {
  public:
   void show_main_window() override { record("show_main_window"); }
   bool main_window_exists() override { return true; }
+  bool main_window_visible() override { return false; }
+  void notify(const DesktopNotice& notice) override { record("notify " + notice.id); }
   Status emit(const std::string& event, const Json& payload) override {
     record("emit " + event + " " + payload.dump());
     return {};

@@ -1,0 +1,75 @@
+#include "gtk/gtk_desktop_notices.h"
+
+#include "build_settings.h"
+
+namespace rdk {
+
+namespace {
+
+void add_show_main_window_action(GtkApplication* app, std::function<void()>* show) {
+  GSimpleAction* action = g_simple_action_new("show-main-window", nullptr);
+  g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+                     (*static_cast<std::function<void()>*>(data))();
+                   }),
+                   show);
+  g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(action));
+  g_object_unref(action);
+}
+
+}  // namespace
+
+GtkDesktopNotices::GtkDesktopNotices(GtkApplication* app, GtkWindow* main_window, bool at_login,
+                                     std::function<void()> show_main_window)
+    : app_(app), main_window_(main_window), show_main_window_(std::move(show_main_window)), missing_tray_(at_login) {
+  add_show_main_window_action(app_, &show_main_window_);
+  follow_main_window();
+  host_watch_ = std::make_unique<TrayHostWatch>([this](bool present) { missing_tray_.host_changed(present); });
+  if (at_login) {
+    g_timeout_add_seconds(
+        static_cast<unsigned>(kLoginTrayHostWait.count()),
+        +[](gpointer data) -> gboolean {
+          auto* self = static_cast<GtkDesktopNotices*>(data);
+          if (self->missing_tray_.login_wait_over()) self->show_main_window_();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+}
+
+void GtkDesktopNotices::send(const DesktopNotice& notice) {
+  GNotification* notification = g_notification_new(notice.title.c_str());
+  g_notification_set_body(notification, notice.body.c_str());
+  GIcon* icon = g_themed_icon_new(build::kBundleId);
+  g_notification_set_icon(notification, icon);
+  g_object_unref(icon);
+  g_notification_set_default_action(notification, "app.show-main-window");
+  g_application_send_notification(G_APPLICATION(app_), notice.id.c_str(), notification);
+  g_object_unref(notification);
+}
+
+void GtkDesktopNotices::follow_main_window() {
+  GtkWidget* window = GTK_WIDGET(main_window_);
+  g_signal_connect_swapped(window, "show", G_CALLBACK(+[](GtkDesktopNotices* self) { self->update_visibility(); }),
+                           this);
+  g_signal_connect_swapped(window, "hide", G_CALLBACK(+[](GtkDesktopNotices* self) {
+                             self->update_visibility();
+                             if (auto notice = self->missing_tray_.window_hidden()) self->send(*notice);
+                           }),
+                           this);
+  g_signal_connect_swapped(window, "window-state-event",
+                           G_CALLBACK(+[](GtkDesktopNotices* self) -> gboolean {
+                             self->update_visibility();
+                             return FALSE;
+                           }),
+                           this);
+}
+
+// Shown and not minimised.
+void GtkDesktopNotices::update_visibility() {
+  GtkWidget* window = GTK_WIDGET(main_window_);
+  GdkWindow* surface = gtk_widget_get_window(window);
+  const bool minimised = surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
+  main_visible_ = gtk_widget_get_visible(window) && !minimised;
+}
+
+}  // namespace rdk

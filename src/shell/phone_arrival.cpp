@@ -1,0 +1,17 @@
+#include "shell/phone_arrival.h"
+
+#include <string>
+
+namespace rdk {
+
+std::optional<DesktopNotice> PhoneArrivalRule::on_tray_state(std::string_view state, std::string_view status_text,
+                                                             bool main_window_visible) {
+  const bool connected = state == "p2p" || state == "relay";
+  // The first push only tells where things stand: a phone already there did not just join.
+  const bool arrived = connected && phone_connected_ == false;
+  phone_connected_ = connected;
+  if (!arrived || main_window_visible) return std::nullopt;
+  return DesktopNotice{"phone-arrived", "手机已接入", "连接方式：" + std::string(status_text)};
+}
+
+}  // namespace rdk
