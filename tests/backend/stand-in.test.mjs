@@ -170,12 +170,13 @@ describe('auth', () => {
 describe('pairing tickets', () => {
   test('insert one row, read it back as one row, see the phone redeem it', async () => {
     const client = await signedInClient(ALICE);
-    const before = Date.now();
+    const sent = Date.now();
     const { data: ticket, error } = await client.from('pairing_tickets').insert({}).select('id, expires_at').single();
+    const answered = Date.now();
     assert.equal(error, null);
     assert.deepEqual(Object.keys(ticket), ['id', 'expires_at']);
-    const lifetime = Date.parse(ticket.expires_at) - before;
-    assert.ok(lifetime > 110_000 && lifetime <= 121_000, `lifetime ${lifetime} ms`);
+    const expiresAt = Date.parse(ticket.expires_at);
+    assert.ok(expiresAt >= sent + 120_000 && expiresAt <= answered + 120_000, `expires ${ticket.expires_at}`);
 
     const read = () => client.from('pairing_tickets').select('status, device_label').eq('id', ticket.id).maybeSingle();
     assert.deepEqual((await read()).data, { status: 'pending', device_label: null });
