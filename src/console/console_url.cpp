@@ -6,7 +6,9 @@ namespace rdk {
 
 Result<ConsoleUrl> parse_console_url(const std::string& text) {
   GError* error = nullptr;
-  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, &error);
+  // Parsed only to be checked: rebuilding the text from the parts would decode
+  // the escapes the page put into the query.
+  GUri* uri = g_uri_parse(text.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), &error);
   if (!uri) {
     std::string reason = error->message;
     g_error_free(error);
@@ -14,9 +16,8 @@ Result<ConsoleUrl> parse_console_url(const std::string& text) {
   }
   const int explicit_port = g_uri_get_port(uri);
   const bool https = g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0;
-  char* normalized = g_uri_to_string(uri);
-  ConsoleUrl url{normalized, static_cast<uint16_t>(explicit_port >= 0 ? explicit_port : https ? 443 : 80)};
-  g_free(normalized);
+  const char* host = g_uri_get_host(uri);
+  ConsoleUrl url{text, host ? host : "", static_cast<uint16_t>(explicit_port >= 0 ? explicit_port : https ? 443 : 80)};
   g_uri_unref(uri);
   return url;
 }

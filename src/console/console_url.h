@@ -9,11 +9,14 @@
 namespace rdk {
 
 struct ConsoleUrl {
-  std::string text;  // as parsed, for navigation
+  std::string text;  // exactly as given: escapes such as %2B in an auto-login ticket stay as they are
+  std::string host;  // for clearing the workbench's stored data
   uint16_t port;     // the explicit port; else 443 for https and 80 otherwise
 };
 
-// Fails with "控制台地址无效（{url}）：{the parser's reason}".
+// Checks that `text` is an absolute URL with a usable port; a stray "%" (as in
+// "?q=100%") is accepted, as browsers do. Fails with
+// "控制台地址无效（{url}）：{the parser's reason}".
 Result<ConsoleUrl> parse_console_url(const std::string& text);
 
 }  // namespace rdk

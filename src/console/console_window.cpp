@@ -2,6 +2,7 @@
 
 #include "console/console_url.h"
 #include "console/console_watchdog.h"
+#include "console/page_load.h"
 #include "console/port_probe.h"
 #include "console/website_data.h"
 
@@ -15,18 +16,18 @@ Status show_console_window(AppShell& shell, const std::string& url_text) {
 
   ConsoleWindow& console = shell.console();
   if (!console.exists()) {
-    PAGE_LOADED = false;
+    PAGE_LOAD.started();
     if (Status built = console.create(url.value().text); !built) return built;
     wait_console_tcp(port);
-    spawn_console_watchdog(shell, url_text, port);
+    watch_console(shell, url.value().text, port);
     return {};
   }
   console.unminimize();
   console.show();
   if (Status focused = console.focus(); !focused) return focused;
   wait_console_tcp(port);
-  PAGE_LOADED = false;
-  spawn_console_watchdog(shell, url_text, port);
+  PAGE_LOAD.started();
+  watch_console(shell, url.value().text, port);
   return console.navigate(url.value().text);
 }
 

@@ -1,18 +1,13 @@
 // Showing the workbench in the console window: create it or re-target it, wait
-// for the workbench port, and hand the window to a new watchdog.
+// for the workbench port, and hand the window to its watchdog.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 #include "core/result.h"
 #include "platform/app_shell.h"
 
 namespace rdk {
-
-// Whether the console page finished loading since the last show. Cleared before
-// each show, set by the console webview's page-load callback, read by watchdogs.
-inline std::atomic<bool> PAGE_LOADED{false};
 
 // Blocks (the UI thread and up to ~30 s of port wait): never call on the UI thread.
 Status show_console_window(AppShell& shell, const std::string& url);

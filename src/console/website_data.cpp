@@ -52,6 +52,4 @@ void remove_store_directories(const fs::path& store, std::string_view name) {
 
 void remove_console_service_workers() { remove_store_directories(website_data_store_dir(), "ServiceWorkers"); }
 
-void purge_console_local_storage() { remove_store_directories(website_data_store_dir(), "LocalStorage"); }
-
 }  // namespace rdk

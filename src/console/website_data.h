@@ -1,11 +1,10 @@
-// The webviews' website data of this app, and the two clean-ups that walk it:
-// stale service workers before the console is shown, and the console's local
-// storage when an auto-login is stuck.
+// The webviews' website data of this app, and the clean-up that walks it: stale
+// service workers before the console is shown.
 //
 // The webviews keep local storage and service-worker registrations in
 // <store>/WebKit/LocalStorage and <store>/WebKit/ServiceWorkers (set when the web
 // context is made); the walk looks one and two levels below the store, so it also
-// finds per-origin folders (<store>/<top origin>/<origin>/LocalStorage).
+// finds per-origin folders (<store>/<top origin>/<origin>/ServiceWorkers).
 #pragma once
 
 #include <filesystem>
@@ -29,8 +28,5 @@ void remove_store_directories(const std::filesystem::path& store, std::string_vi
 
 // Removes "ServiceWorkers" below the store.
 void remove_console_service_workers();
-
-// Removes "LocalStorage" below the store (the console webview may be running).
-void purge_console_local_storage();
 
 }  // namespace rdk

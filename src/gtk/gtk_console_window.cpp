@@ -1,8 +1,13 @@
 #include "gtk/gtk_console_window.h"
 
-#include "console/console_window.h"
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include "console/page_load.h"
 #include "core/ui_call.h"
 #include "gtk/gtk_close_rule.h"
+#include "gtk/gtk_window_keys.h"
 #include "shell/embedded_files.h"
 
 namespace rdk {
@@ -23,7 +28,18 @@ WebKitUserContentManager* console_content() {
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_FINISHED) PAGE_LOADED = true;
+  if (event == WEBKIT_LOAD_STARTED) PAGE_LOAD.started();
+  if (event == WEBKIT_LOAD_FINISHED) PAGE_LOAD.finished();
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char*, GError* error, gpointer) {
+  // Another navigation took over, or the answer became a download: the page did
+  // not fail. These are also the errors WebKit shows no error page for.
+  const bool superseded = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                          g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                          WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+  if (!superseded) PAGE_LOAD.failed();
+  return FALSE;  // WebKit shows its error page
 }
 
 void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer window) {
@@ -34,12 +50,14 @@ void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer window) {
 
 void GtkConsoleWindow::build(const std::string& url) {
   window_ = new_app_window(app_, "Roamdesk 工作台", 1180, 800, 900, 600);
+  add_window_keys(window_, WindowKeys::workbench);
 
   WebKitUserContentManager* content = console_content();
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                        content, "is-controlled-by-automation", automation_, nullptr));
   g_object_unref(content);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view_, "notify::title", G_CALLBACK(on_title_changed), window_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   webkit_web_view_load_uri(view_, url.c_str());
@@ -101,6 +119,55 @@ void GtkConsoleWindow::evaluate(const std::string& script) {
       webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
   });
+}
+
+namespace {
+
+// One clearing of a host's local storage, from the fetch of what is stored to
+// the removal of that host's part; `done` is kept by whoever waits for it.
+struct Clearing {
+  WebKitWebsiteDataManager* data;
+  std::string host;
+  std::shared_ptr<std::promise<void>> done;
+};
+
+constexpr auto kLocalStorage = WEBKIT_WEBSITE_DATA_LOCAL_STORAGE;
+
+void on_removed(GObject* data, GAsyncResult* result, gpointer request) {
+  std::unique_ptr<Clearing> clearing(static_cast<Clearing*>(request));
+  (void)webkit_website_data_manager_remove_finish(WEBKIT_WEBSITE_DATA_MANAGER(data), result, nullptr);
+  clearing->done->set_value();
+}
+
+void on_fetched(GObject* data, GAsyncResult* result, gpointer request) {
+  std::unique_ptr<Clearing> clearing(static_cast<Clearing*>(request));
+  GList* stored = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(data), result, nullptr);
+  // WebKit names stored data by host: the main panel's own storage sits under another name.
+  GList* doomed = nullptr;
+  for (GList* item = stored; item; item = item->next) {
+    auto* website = static_cast<WebKitWebsiteData*>(item->data);
+    if (clearing->host == webkit_website_data_get_name(website)) doomed = g_list_prepend(doomed, website);
+  }
+  if (doomed) {
+    webkit_website_data_manager_remove(clearing->data, kLocalStorage, doomed, nullptr, on_removed, clearing.release());
+  } else {
+    clearing->done->set_value();
+  }
+  g_list_free(doomed);
+  g_list_free_full(stored, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+}
+
+}  // namespace
+
+void GtkConsoleWindow::clear_local_storage(const std::string& host) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> cleared = done->get_future();
+  ui_.post([this, host, done] {
+    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(context_);
+    webkit_website_data_manager_fetch(data, kLocalStorage, nullptr, on_fetched, new Clearing{data, host, done});
+  });
+  // Bounded: a web process that stops answering must not stop the watchdog.
+  (void)cleared.wait_for(std::chrono::seconds(10));
 }
 
 std::optional<std::string> GtkConsoleWindow::title() {

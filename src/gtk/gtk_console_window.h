@@ -1,7 +1,7 @@
 // The console window "console" on WebKitGTK: built on demand, its webview in
 // the app's web context without any bridge, the service-worker blocking script
-// in every page, page loads reported to PAGE_LOADED, and the window title kept
-// equal to the page title.
+// in every page, page loads reported to PAGE_LOAD, the window title kept equal
+// to the page title, and its own hide and quit keys.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -24,6 +24,7 @@ class GtkConsoleWindow final : public ConsoleWindow {
   Status navigate(const std::string& url) override;
   void evaluate(const std::string& script) override;
   std::optional<std::string> title() override;
+  void clear_local_storage(const std::string& host) override;
 
  private:
   void build(const std::string& url);  // on the UI thread

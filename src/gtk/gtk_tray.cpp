@@ -108,11 +108,15 @@ Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice)
   auto status_item = std::make_unique<MenuItem>(kept["status"]);
   if (Status s = status_item->set_image(status_dot(kOfflineColor), kStatusDotSize); !s) return Failure{s.error()};
 
-  if (Status s = write_brand_icon(icon_dir()); !s) return Failure{s.error()};
   const std::string id(kTrayIconId);
-  AppIndicator* indicator = app_indicator_new_with_path(id.c_str(), "roamdesk-tray",
-                                                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                                        icon_dir().c_str());
+  const auto category = APP_INDICATOR_CATEGORY_APPLICATION_STATUS;
+  // The icon host reads the drawn image from a file. Without a writable cache
+  // folder the app's themed icon, by name, stands in: the tray's menu matters
+  // more than its picture.
+  AppIndicator* indicator =
+      write_brand_icon(icon_dir()).ok()
+          ? app_indicator_new_with_path(id.c_str(), "roamdesk-tray", category, icon_dir().c_str())
+          : app_indicator_new(id.c_str(), build::kBundleId, category);
   app_indicator_set_menu(indicator, GTK_MENU(menu));
   auto icon = std::make_unique<IndicatorIcon>(indicator);
   (void)icon->set_visible(app_setting_bool("trayVisible"));

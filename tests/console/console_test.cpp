@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "console/console_url.h"
 #include "console/console_watchdog.h"
 #include "console/console_window.h"
+#include "console/page_load.h"
 #include "console/port_probe.h"
 #include "console/website_data.h"
 #include "support/fake_shell.h"
@@ -41,6 +43,19 @@ TEST(ConsoleUrl, TakesThePortFromTheUrlOrItsScheme) {
     ASSERT_TRUE(url) << c.url;
     EXPECT_EQ(url.value().port, c.port) << c.url;
   }
+}
+
+TEST(ConsoleUrl, KeepsTheTextExactlyAsGiven) {
+  // The panel escapes "+ / = &" in an auto-login ticket; rebuilding the URL would undo that.
+  for (const char* text : {"http://localhost:3001/api/auth/auto?ticket=a%2Bb%2Fc%3Dd%26e", "http://localhost:3001/?q=100%",
+                           "http://LOCALHOST:3001/a/../b?x=%7e#frag"}) {
+    Result<ConsoleUrl> url = parse_console_url(text);
+    ASSERT_TRUE(url) << text;
+    EXPECT_EQ(url.value().text, text);
+    EXPECT_EQ(url.value().port, 3001);
+  }
+  EXPECT_EQ(parse_console_url("http://localhost:3001/").value().host, "localhost");
+  EXPECT_EQ(parse_console_url("http://127.0.0.1:3001/").value().host, "127.0.0.1");
 }
 
 TEST(ConsoleUrl, NamesTheTextAndTheReasonWhenItDoesNotParse) {
@@ -74,20 +89,16 @@ class StoreWalk : public testing::Test {
   }
 };
 
-TEST_F(StoreWalk, RemovesTheNamedFoldersOneAndTwoLevelsDown) {
-  const fs::path one = make("WebKit/LocalStorage");
-  const fs::path two = make("top/origin/LocalStorage");
-  const fs::path three = make("a/b/c/LocalStorage");
-  const fs::path other = make("WebKit/IndexedDB");
-  const fs::path workers = make("WebKit/ServiceWorkers");
-  purge_console_local_storage();
+TEST_F(StoreWalk, RemovesServiceWorkersOneAndTwoLevelsDown) {
+  const fs::path one = make("WebKit/ServiceWorkers");
+  const fs::path two = make("top/origin/ServiceWorkers");
+  const fs::path three = make("a/b/c/ServiceWorkers");
+  const fs::path other = make("WebKit/LocalStorage");
+  remove_console_service_workers();
   EXPECT_FALSE(fs::exists(one));
   EXPECT_FALSE(fs::exists(two));
   EXPECT_TRUE(fs::exists(three));
   EXPECT_TRUE(fs::exists(other));
-  EXPECT_TRUE(fs::exists(workers));
-  remove_console_service_workers();
-  EXPECT_FALSE(fs::exists(workers));
 }
 
 TEST_F(StoreWalk, WebviewFoldersSitWhereTheWalkLooks) {
@@ -98,7 +109,6 @@ TEST_F(StoreWalk, WebviewFoldersSitWhereTheWalkLooks) {
 
 TEST_F(StoreWalk, IgnoresAMissingStore) {
   fs::remove_all(store);
-  purge_console_local_storage();
   remove_console_service_workers();
 }
 
@@ -115,17 +125,27 @@ class Watchdog : public testing::Test {
  protected:
   void SetUp() override {
     shell.console_window.present = true;
-    PAGE_LOADED = true;
+    PAGE_LOAD.started();
+    PAGE_LOAD.finished();
+  }
+  static std::string url_of(uint16_t port) { return "http://localhost:" + std::to_string(port) + "/"; }
+  // The calls after the window lookups, a page check shown as "check".
+  std::vector<std::string> calls() {
+    std::vector<std::string> found;
+    for (const std::string& c : shell.console_window.recorded()) {
+      if (c != "exists") found.push_back(c.starts_with("evaluate ") ? "check" : c);
+    }
+    return found;
+  }
+  int checks_started() {
+    auto all = shell.console_window.recorded();
+    return static_cast<int>(std::count(all.begin(), all.end(), "exists"));
   }
   // Runs the watchdog for `checks` checks (each starts with the window lookup).
-  std::vector<std::string> run(int checks, uint16_t port) {
+  std::vector<std::string> run(int checks, uint16_t port, WatchdogTiming timing = {1ms, 1h}) {
     shell.console_window.checks_left = checks;
-    run_console_watchdog(shell, "http://localhost:" + std::to_string(port) + "/", port, 1ms);
-    std::vector<std::string> calls;
-    for (const std::string& c : shell.console_window.recorded()) {
-      if (c != "exists") calls.push_back(c.starts_with("evaluate ") ? "check" : c);
-    }
-    return calls;
+    run_console_watchdog(shell, url_of(port), port, timing);
+    return calls();
   }
   test::TempHome home;
   test::FakeShell shell;
@@ -138,61 +158,105 @@ TEST_F(Watchdog, ChecksThePageWhileThePortAnswers) {
 
 TEST_F(Watchdog, LoadsTheUrlOnceWhenTheWorkbenchComesBack) {
   const uint16_t port = test::closed_port();
-  const std::string url = "http://localhost:" + std::to_string(port) + "/";
   std::optional<test::LoopbackListener> workbench;
   shell.console_window.checks_left = 5;
-  std::thread watchdog([&] { run_console_watchdog(shell, url, port, 20ms); });
-  auto checks_started = [&] {
-    auto calls = shell.console_window.recorded();
-    return std::count(calls.begin(), calls.end(), "exists");
-  };
+  std::thread watchdog([&] { run_console_watchdog(shell, url_of(port), port, {20ms, 1h}); });
   while (checks_started() < 2) std::this_thread::sleep_for(1ms);
   workbench.emplace(port);
   watchdog.join();
-  std::vector<std::string> calls;
-  for (const std::string& c : shell.console_window.recorded()) {
-    if (c != "exists") calls.push_back(c.starts_with("evaluate ") ? "check" : c);
+  std::vector<std::string> seen = calls();
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0], "navigate " + url_of(port));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "navigate " + url_of(port)), 1);
+  EXPECT_THAT(std::vector(seen.begin() + 1, seen.end()), testing::Each("check"));
+}
+
+TEST_F(Watchdog, LoadsAFailedOrStuckPageAgainButLeavesOneStillLoading) {
+  using Clock = ConsolePageLoad::Clock;
+  struct Case {
+    const char* page;
+    std::function<void()> load;
+    bool reloaded;
+  } cases[] = {
+      {"still loading", [] { PAGE_LOAD.started(); }, false},
+      {"failed, showing the error page",
+       [] {
+         PAGE_LOAD.started();
+         PAGE_LOAD.failed();
+         PAGE_LOAD.finished();
+         PAGE_LOAD.started();  // the error page
+         PAGE_LOAD.finished();
+       },
+       true},
+      {"failed, then loaded anew",
+       [] {
+         PAGE_LOAD.started();
+         PAGE_LOAD.failed();
+         PAGE_LOAD.started();
+         PAGE_LOAD.finished();
+         PAGE_LOAD.started();
+         PAGE_LOAD.finished();
+       },
+       false},
+      {"unfinished for longer than the limit", [] { PAGE_LOAD.started(Clock::now() - 2min); }, true},
+  };
+  test::LoopbackListener workbench;
+  const std::string url = "navigate " + url_of(workbench.port());
+  for (const Case& c : cases) {
+    test::FakeShell fresh;
+    fresh.console_window.present = true;
+    fresh.console_window.checks_left = 2;
+    c.load();
+    run_console_watchdog(fresh, url_of(workbench.port()), workbench.port(), {1ms, 1min});
+    std::vector<std::string> navigations;
+    for (const std::string& call : fresh.console_window.recorded()) {
+      if (call.starts_with("navigate ")) navigations.push_back(call);
+    }
+    // A reload starts a new load, which the next check leaves alone.
+    EXPECT_EQ(navigations, c.reloaded ? std::vector{url} : std::vector<std::string>{}) << c.page;
   }
-  ASSERT_GE(calls.size(), 3u);
-  EXPECT_EQ(calls[0], "navigate " + url);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "navigate " + url), 1);
-  EXPECT_THAT(std::vector(calls.begin() + 1, calls.end()), testing::Each("check"));
 }
 
-TEST_F(Watchdog, LoadsTheUrlAgainWhileThePageNeverFinished) {
+TEST_F(Watchdog, ClearsTheStorageOnceWhenTheAutoLoginIsStuckThenSendsThePageHome) {
   test::LoopbackListener workbench;
-  PAGE_LOADED = false;
-  const std::string url = "navigate http://localhost:" + std::to_string(workbench.port()) + "/";
-  EXPECT_THAT(run(2, workbench.port()), ElementsAre("check", url, "check", url));
-}
-
-TEST_F(Watchdog, PurgesOnceWhenTheAutoLoginIsStuckThenSendsThePageHome) {
-  test::LoopbackListener workbench;
-  const fs::path stored = local_storage_dir();
-  fs::create_directories(stored);
   shell.console_window.set_title(kStuckTitle);
-  const std::string url = "navigate http://localhost:" + std::to_string(workbench.port()) + "/";
-  shell.console_window.checks_left = 3;
-  run_console_watchdog(shell, "http://localhost:" + std::to_string(workbench.port()) + "/", workbench.port(), 1ms);
-  EXPECT_FALSE(fs::exists(stored));
+  run(3, workbench.port());
   std::vector<std::string> scripts;
-  std::vector<std::string> navigations;
+  std::vector<std::string> rest;
   for (const std::string& c : shell.console_window.recorded()) {
     if (c.starts_with("evaluate ")) scripts.push_back(c.substr(9));
-    if (c.starts_with("navigate ")) navigations.push_back(c);
+    else if (c != "exists") rest.push_back(c);
   }
   EXPECT_THAT(scripts, ElementsAre(watchdog_check_script(false), watchdog_check_script(true),
                                    watchdog_check_script(true)));
-  EXPECT_THAT(navigations, ElementsAre(url));  // only the purge's load: the page had loaded
+  // Only the workbench's host, then the URL once more: the page had loaded.
+  EXPECT_THAT(rest, ElementsAre("clear_local_storage localhost", "navigate " + url_of(workbench.port())));
 }
 
 TEST_F(Watchdog, ATitleThatOnlyContainsTheMarkIsNotStuck) {
   test::LoopbackListener workbench;
-  const fs::path stored = local_storage_dir();
-  fs::create_directories(stored);
   shell.console_window.set_title(std::string(kStuckTitle) + " ");
   EXPECT_THAT(run(2, workbench.port()), ElementsAre("check", "check"));
-  EXPECT_TRUE(fs::exists(stored));
+}
+
+TEST_F(Watchdog, ALaterShowRetargetsTheOneWatchdogOfTheWindow) {
+  // The workbench restarts after the window moved from /old to /new: only /new is loaded again.
+  const uint16_t port = test::closed_port();
+  std::optional<test::LoopbackListener> workbench(port);
+  const std::string old_url = "http://localhost:" + std::to_string(port) + "/old?ticket=1";
+  const std::string new_url = "http://localhost:" + std::to_string(port) + "/new?ticket=2";
+  shell.console_window.checks_left = 12;
+  std::thread watchdog([&] { run_console_watchdog(shell, old_url, port, {20ms, 1h}); });
+  while (checks_started() < 2) std::this_thread::sleep_for(1ms);
+  watch_console(shell, new_url, port, {20ms, 1h});
+  workbench.reset();
+  const int at_restart = checks_started() + 3;
+  while (checks_started() < at_restart) std::this_thread::sleep_for(1ms);
+  workbench.emplace(port);
+  watchdog.join();
+  std::vector<std::string> seen = calls();
+  EXPECT_THAT(seen, Contains("navigate " + new_url));
+  EXPECT_THAT(seen, Not(Contains("navigate " + old_url)));
 }
 
 // A show starts a detached watchdog that keeps its shell: shells here are never freed.
@@ -204,11 +268,12 @@ TEST(ShowConsoleWindow, CreatesTheWindowAfterRemovingStaleServiceWorkers) {
   fs::create_directories(service_workers_dir());
   test::FakeShell& shell = lasting_shell();
   shell.console_window.checks_left = 1;  // the watchdog ends at its first check
-  PAGE_LOADED = true;
+  PAGE_LOAD.started();
+  PAGE_LOAD.finished();
   const std::string url = "http://localhost:" + std::to_string(workbench.port()) + "/api/auth/auto?ticket=t";
   ASSERT_TRUE(show_console_window(shell, url));
   EXPECT_FALSE(fs::exists(service_workers_dir()));
-  EXPECT_FALSE(PAGE_LOADED);
+  EXPECT_FALSE(PAGE_LOAD.loaded()) << "a new load began";
   EXPECT_THAT(shell.console_window.recorded(), ElementsAre("exists", "create " + url));
 }
 

@@ -89,6 +89,47 @@ TEST_F(Autostart, XdgEntryFollowsXdgConfigHomeAndHidden) {
   EXPECT_TRUE(linux_desktop.login_item_enabled()) << "a hidden entry is replaced by a live one";
 }
 
+// A Linux desktop running the app from `exe`.
+class RunningFrom : public LinuxPlatform {
+ public:
+  explicit RunningFrom(fs::path exe) : exe_(std::move(exe)) {}
+  Result<fs::path> executable_path() const override { return exe_; }
+
+ private:
+  fs::path exe_;
+};
+
+TEST_F(Autostart, XdgEntryCountsOnlyWhenItStartsThisProgramAndIsNotSwitchedOff) {
+  const RunningFrom app(home.path() / "R&D \"copy\" $HOME `x` 100% \\ dir" / "roamdesk");
+  ASSERT_TRUE(app.login_item_register());
+  const std::string ours = test::read_file(xdg_entry());
+  EXPECT_TRUE(app.login_item_enabled()) << "the entry we write reads back as this program: " << ours;
+
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = ours;
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const std::string exec_line = ours.substr(ours.find("Exec="), ours.find(" --autostart\n") - ours.find("Exec="));
+  struct Case {
+    const char* what;
+    std::string entry;
+  } cases[] = {
+      {"another copy", replaced(exec_line, "Exec=/opt/old/roamdesk")},
+      {"switched off in the desktop's settings", replaced("X-GNOME-Autostart-enabled=true", "X-GNOME-Autostart-enabled=false")},
+      {"hidden", ours + "Hidden=true\n"},
+      {"without --autostart", replaced(" --autostart", "")},
+      {"not a desktop entry", "Exec=" + app.executable_path().value().string() + " --autostart\n"},
+  };
+  for (const Case& c : cases) {
+    test::write_file(xdg_entry(), c.entry);
+    EXPECT_FALSE(app.login_item_enabled()) << c.what;
+    ASSERT_TRUE(sync_autostart(app)) << c.what;
+    EXPECT_EQ(test::read_file(xdg_entry()), ours) << c.what << ": rewritten";
+  }
+  fs::remove(xdg_entry());
+  EXPECT_FALSE(app.login_item_enabled());
+}
+
 TEST_F(Autostart, XdgEntryRegistrationFailureCarriesTheContext) {
   test::write_file(home.path() / ".config" / "autostart", "a file where the directory should be");
   Status s = sync_autostart(LinuxPlatform());

@@ -13,7 +13,8 @@ class LinuxPlatform : public Platform {
 
   // An XDG autostart entry, io.roamdesk.app.v2.desktop under $XDG_CONFIG_HOME/autostart
   // (or ~/.config/autostart), whose Exec line starts this program with "--autostart".
-  // Enabled means the entry exists and is not marked Hidden.
+  // Enabled means the entry starts this program so and is neither Hidden nor
+  // switched off (X-GNOME-Autostart-enabled=false).
   bool login_item_enabled() const override;
   Status login_item_register() const override;
   Status login_item_unregister() const override;

@@ -1,0 +1,38 @@
+// The console page's load, as its webview reports it on the UI thread, read by
+// the watchdog to tell a page that failed or got stuck from one still loading.
+#pragma once
+
+#include <chrono>
+#include <mutex>
+
+namespace rdk {
+
+class ConsolePageLoad {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // A load began: every load the webview starts, and the shows' and the
+  // watchdog's own navigations (marked before they are asked for).
+  void started(Clock::time_point now = Clock::now());
+  // The load failed. The webview then shows its error page, whose own load is
+  // not counted as a new one: the page stays failed until the next load.
+  void failed();
+  void finished();
+
+  // Finished without failing.
+  bool loaded() const;
+  // Failed, or still unfinished `stuck_after` after it started.
+  bool failed_or_stuck(Clock::duration stuck_after, Clock::time_point now = Clock::now()) const;
+
+ private:
+  mutable std::mutex mutex_;
+  Clock::time_point started_at_{};
+  bool finished_ = false;
+  bool failed_ = false;
+  bool error_page_next_ = false;
+};
+
+// The page of the one console window.
+inline ConsolePageLoad PAGE_LOAD;
+
+}  // namespace rdk
