@@ -79,8 +79,8 @@ std::string program_text(const fs::path& node) {
   return node.has_parent_path() ? node.string() : (fs::path(".") / node).string();
 }
 
-std::optional<uint64_t> node_major(const fs::path& node) {
-  auto exit = run_process({program_text(node), {"-p", "process.versions.node"}, std::nullopt});
+std::optional<uint64_t> node_major(const fs::path& node, std::chrono::milliseconds deadline) {
+  auto exit = run_process({program_text(node), {"-p", "process.versions.node"}, std::nullopt, deadline});
   if (!exit || !exit.value().success()) return std::nullopt;
   const std::string out = utf8_lossy(exit.value().out);
   const std::string_view version = trim_white_space(out);

@@ -4,6 +4,7 @@
 // again, one short Node.js run per candidate tried.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -34,9 +35,13 @@ std::vector<std::filesystem::path> node_candidates(const NodePlaces& places);
 Result<std::filesystem::path> find_node(const NodePlaces& places);
 Result<std::filesystem::path> find_node();
 
+// A version query that has not answered by then is hung: the candidate is ended.
+inline constexpr std::chrono::milliseconds kNodeVersionDeadline{std::chrono::seconds(20)};
+
 // Runs `node -p process.versions.node`; the major version, or nothing when the
-// program cannot run, fails or prints something else.
-std::optional<uint64_t> node_major(const std::filesystem::path& node);
+// program cannot run, fails, runs past the deadline or prints something else.
+std::optional<uint64_t> node_major(const std::filesystem::path& node,
+                                   std::chrono::milliseconds deadline = kNodeVersionDeadline);
 
 // Executables under $HOME/.nvm/versions/node/v*/bin/node, highest version first.
 std::vector<std::filesystem::path> nvm_nodes(const std::filesystem::path& home);

@@ -1,7 +1,14 @@
-// Runs an outside program with an explicit argument list (never a shell), waits
-// for it and captures both output streams in full. Stdin is empty.
+// Runs an outside program with an explicit argument list (never a shell) and
+// captures both output streams. Stdin is empty.
+//
+// The run ends when the program exits, not when its output ends: a background
+// child that inherited the pipes cannot hold the caller. After the exit the pipes
+// are drained for a short grace, and each stream keeps at most its last
+// kMaxCapturedBytes, so endless output costs bounded memory.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,17 +17,24 @@
 
 namespace rdk {
 
+inline constexpr size_t kMaxCapturedBytes = 4 * 1024 * 1024;
+inline constexpr std::chrono::milliseconds kOutputDrainGrace{250};
+
 struct ProcessRequest {
   std::string program;  // a path, or a bare name looked up on the app's PATH
   std::vector<std::string> args;
   // "KEY=value" entries; when not given the child inherits the app's environment.
   std::optional<std::vector<std::string>> env;
+  // When given, the child runs in a process group of its own, and a group still
+  // running this long after the start is killed (SIGKILL); the exit says so.
+  std::optional<std::chrono::milliseconds> deadline = std::nullopt;
 };
 
 struct ProcessExit {
   std::optional<int> code;  // not set when a signal ended the process
   int signal = 0;           // the signal that ended it, or 0
-  std::string out;          // raw bytes
+  bool timed_out = false;   // the deadline passed and the child was killed
+  std::string out;          // raw bytes, the last kMaxCapturedBytes at most
   std::string err;
   bool success() const { return code == 0; }
 };

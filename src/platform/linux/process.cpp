@@ -1,75 +1,221 @@
 #include "platform/process.h"
 
-#include <gio/gio.h>
+#include <fcntl.h>
+#include <glib.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+extern char** environ;
 
 namespace rdk {
 
 namespace {
 
-std::string take_bytes(GBytes* bytes) {
-  if (!bytes) return {};
-  gsize size = 0;
-  const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string text(data ? data : "", size);
-  g_bytes_unref(bytes);
-  return text;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Without a process descriptor (kernels before 5.3) the exit is noticed by
+// checking this often.
+constexpr milliseconds kExitCheckTick{10};
+
+std::string system_text(int error) { return std::generic_category().message(error); }
+
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  bool open() const { return fd_ >= 0; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Fd read;
+  Fd write;
+};
+
+Result<Pipe> make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return Failure{system_text(errno)};
+  return Pipe{Fd(fds[0]), Fd(fds[1])};
 }
 
 // A NULL-terminated char* array over `items`, valid while `items` lives.
-std::vector<const char*> c_array(const std::vector<std::string>& items) {
-  std::vector<const char*> out;
-  for (const auto& s : items) out.push_back(s.c_str());
+std::vector<char*> c_array(const std::vector<std::string>& items) {
+  std::vector<char*> out;
+  for (const auto& s : items) out.push_back(const_cast<char*>(s.c_str()));
   out.push_back(nullptr);
   return out;
 }
 
-Failure take_failure(GError* error) {
-  Failure failure{error->message};
-  g_error_free(error);
-  return failure;
+struct Spawned {
+  pid_t pid;
+  Fd out;
+  Fd err;
+};
+
+// Stdin is a pipe whose writing end is closed at once: the child reads an empty input.
+Result<Spawned> spawn(const ProcessRequest& request) {
+  auto in = make_pipe();
+  auto out = make_pipe();
+  auto err = make_pipe();
+  if (!in) return Failure{in.error()};
+  if (!out) return Failure{out.error()};
+  if (!err) return Failure{err.error()};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in.value().read.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out.value().write.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err.value().write.get(), STDERR_FILENO);
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+
+  // The app's threads may block or ignore signals; the child starts with neither.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, pipe_signal;
+  sigemptyset(&none);
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (request.deadline) {
+    flags |= POSIX_SPAWN_SETPGROUP;  // group id = the child's id, so the deadline can end the whole group
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
+  posix_spawnattr_setflags(&attributes, flags);
+
+  std::vector<std::string> argv_items{request.program};
+  argv_items.insert(argv_items.end(), request.args.begin(), request.args.end());
+  std::vector<char*> argv = c_array(argv_items);
+  std::vector<char*> envp = request.env ? c_array(*request.env) : std::vector<char*>();
+  pid_t pid = 0;
+  const int error = ::posix_spawnp(&pid, request.program.c_str(), &actions, &attributes, argv.data(),
+                                   request.env ? envp.data() : environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return Failure{system_text(error)};
+  return Spawned{pid, std::move(out.value().read), std::move(err.value().read)};
+}
+
+// Keeps the last kMaxCapturedBytes; trimming only now and then keeps appends cheap.
+void append_capped(std::string& buffer, const char* data, size_t size) {
+  buffer.append(data, size);
+  if (buffer.size() > 2 * kMaxCapturedBytes) buffer.erase(0, buffer.size() - kMaxCapturedBytes);
+}
+
+void trim_to_cap(std::string& buffer) {
+  if (buffer.size() > kMaxCapturedBytes) buffer.erase(0, buffer.size() - kMaxCapturedBytes);
+}
+
+// One read from a ready pipe; closes it at its end.
+void read_once(Fd& fd, std::string& into) {
+  char chunk[64 * 1024];
+  ssize_t n;
+  do {
+    n = ::read(fd.get(), chunk, sizeof chunk);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) append_capped(into, chunk, static_cast<size_t>(n));
+  else if (n == 0 || errno != EAGAIN) fd.reset();
+}
+
+// The child's end as waitpid reports it. `status` stays empty when the child is
+// gone without one (someone else reaped it).
+struct Reaped {
+  bool ended = false;
+  std::optional<int> status;
+};
+
+Reaped reap(pid_t pid, int options) {
+  int status = 0;
+  pid_t done;
+  do {
+    done = ::waitpid(pid, &status, options);
+  } while (done < 0 && errno == EINTR);
+  if (done == pid) return {true, status};
+  if (done < 0 && errno == ECHILD) return {true, std::nullopt};
+  return {};
+}
+
+int poll_timeout(std::optional<Clock::time_point> until, bool tick) {
+  milliseconds wait = milliseconds::max();
+  if (until) {
+    wait = std::chrono::ceil<milliseconds>(*until - Clock::now());
+    wait = std::max(wait, milliseconds(0));
+  }
+  if (tick) wait = std::min(wait, kExitCheckTick);
+  return wait == milliseconds::max() ? -1 : static_cast<int>(std::min<long long>(wait.count(), 60'000));
+}
+
+// Reads both pipes until the child has exited and the pipes are at their end or
+// the drain grace after the exit has passed; kills the group at the deadline.
+ProcessExit collect(Spawned& child, std::optional<milliseconds> deadline) {
+  Fd exit_fd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0)));
+  ::fcntl(child.out.get(), F_SETFL, O_NONBLOCK);
+  ::fcntl(child.err.get(), F_SETFL, O_NONBLOCK);
+  std::optional<Clock::time_point> kill_at;
+  if (deadline) kill_at = Clock::now() + *deadline;
+  std::optional<Clock::time_point> drain_until;
+  Reaped reaped;
+  ProcessExit exit;
+
+  for (;;) {
+    if (!reaped.ended) reaped = reap(child.pid, WNOHANG);
+    if (!reaped.ended && kill_at && Clock::now() >= *kill_at) {
+      ::kill(-child.pid, SIGKILL);  // the child is not reaped yet, so its group id is still its own
+      reaped = reap(child.pid, 0);
+      exit.timed_out = true;
+    }
+    if (reaped.ended && !drain_until) drain_until = Clock::now() + kOutputDrainGrace;
+    if (drain_until && (Clock::now() >= *drain_until || (!child.out.open() && !child.err.open()))) break;
+
+    pollfd fds[] = {{child.out.get(), POLLIN, 0}, {child.err.get(), POLLIN, 0},
+                    {reaped.ended ? -1 : exit_fd.get(), POLLIN, 0}};
+    const bool tick = !reaped.ended && !exit_fd.open();
+    if (::poll(fds, 3, poll_timeout(drain_until ? drain_until : kill_at, tick)) <= 0) continue;
+    if (fds[0].revents) read_once(child.out, exit.out);
+    if (fds[1].revents) read_once(child.err, exit.err);
+  }
+
+  trim_to_cap(exit.out);
+  trim_to_cap(exit.err);
+  if (const auto& status = reaped.status) {
+    if (WIFEXITED(*status)) exit.code = WEXITSTATUS(*status);
+    if (WIFSIGNALED(*status)) exit.signal = WTERMSIG(*status);
+  }
+  return exit;
 }
 
 }  // namespace
 
 Result<ProcessExit> run_process(const ProcessRequest& request) {
-  std::vector<std::string> argv_items{request.program};
-  argv_items.insert(argv_items.end(), request.args.begin(), request.args.end());
-  std::vector<const char*> argv = c_array(argv_items);
-
-  // An empty stdin pipe that is closed at once; both outputs read to the end
-  // together, so a chatty child never blocks on a full pipe.
-  GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
-      G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
-  if (request.env) {
-    std::vector<const char*> envp = c_array(*request.env);
-    g_subprocess_launcher_set_environ(launcher, const_cast<gchar**>(envp.data()));
-  }
-  GError* error = nullptr;
-  GSubprocess* child = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
-  g_object_unref(launcher);
-  if (!child) return take_failure(error);
-
-  GBytes* no_input = g_bytes_new(nullptr, 0);
-  GBytes* out = nullptr;
-  GBytes* err = nullptr;
-  const bool communicated = g_subprocess_communicate(child, no_input, nullptr, &out, &err, &error);
-  g_bytes_unref(no_input);
-  if (!communicated) {
-    g_subprocess_force_exit(child);
-    g_subprocess_wait(child, nullptr, nullptr);
-    g_object_unref(child);
-    return take_failure(error);
-  }
-  ProcessExit exit;
-  exit.out = take_bytes(out);
-  exit.err = take_bytes(err);
-  if (g_subprocess_get_if_exited(child)) {
-    exit.code = g_subprocess_get_exit_status(child);
-  } else if (g_subprocess_get_if_signaled(child)) {
-    exit.signal = g_subprocess_get_term_sig(child);
-  }
-  g_object_unref(child);
-  return exit;
+  auto child = spawn(request);
+  if (!child) return Failure{child.error()};
+  return collect(child.value(), request.deadline);
 }
 
 std::vector<std::string> current_environment() {
