@@ -22,8 +22,9 @@ class FakeBackend {
   ticketLifetimeMs = 60_000;
   insertFailure: string | null = null;
   insertGivesNoRow = false;
-  // Holds an insert back until the test lets it through.
+  // Hold an insert or a read back until the test lets it through.
   insertGate: Gate = open;
+  readGate: Gate = open;
   reads: string[] = [];
 
   reset(): void {
@@ -56,6 +57,7 @@ class FakeBackend {
 
   private async read(id: string): Promise<Reply<{ status: string; device_label: string | null } | null>> {
     this.reads.push(id);
+    await this.readGate();
     const ticket = this.tickets.find((t) => t.id === id);
     return { data: ticket ? { status: ticket.status, device_label: ticket.device_label } : null, error: null };
   }

@@ -219,6 +219,23 @@ describe("overlapping renders and stops", () => {
     expect(h.p.pairing.redemptionPoll).toBeNull();
   });
 
+  it("a read answered after sign-out changes nothing, even when it says redeemed", async () => {
+    let letThrough: () => void = () => {};
+    fakeBackend.readGate = () => new Promise((resolve) => (letThrough = resolve));
+    panelWith(running, true);
+    await render();
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(fakeBackend.reads).toEqual(["tk-1"]);
+    h.p.vm.signedInEmail = null;
+    await render();
+    fakeBackend.redeem("tk-1", "Pixel 8");
+    letThrough();
+    await settle();
+    expect(area()).toEqual({ hint: null, gate: true, code: false });
+    expect(h.toasts).toEqual([]);
+    expect(h.p.pairing.qrQuietUntil).toBe(0);
+  });
+
   it("signing out while a code shows: the gate pulses in and the poll stops", async () => {
     panelWith(running, true);
     await render();
@@ -261,6 +278,16 @@ describe("re-binding from the QR area", () => {
     await render();
     expect(bindCalls()).toEqual([]);
     expect(area().code).toBe(true);
+  });
+
+  it("overlapping renders re-bind only once", async () => {
+    const other = { ...network, uid: "user-2" };
+    panelWith({ ...running, network: other }, true);
+    h.handlers.daemon_status = () => ({ ...running, network: other });
+    h.handlers.daemon_bind_auth = () => ({ ok: true });
+    await Promise.all([renderQrArea(h.p), renderQrArea(h.p)]);
+    await settle();
+    expect(h.commands().filter((c) => c === "daemon_bind_auth")).toHaveLength(1);
   });
 
   it("a failed binding is reported and not tried again; the code shows afterwards", async () => {
