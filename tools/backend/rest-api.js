@@ -70,9 +70,11 @@ export function restRoutes({ db, accounts, apiKey, faults }) {
     return names;
   }
 
+  // The returned columns, qualified like the filters.
   function selection(url, columns, table) {
+    const target = `public.${quote(table)}`;
     const names = columnList(url.searchParams.get('select') || '*', columns, table);
-    return names.map((name) => (name === '*' ? '*' : quote(name))).join(', ') || '*';
+    return names.map((name) => `${target}.${name === '*' ? '*' : quote(name)}`).join(', ') || `${target}.*`;
   }
 
   // WHERE clause and its parameters, numbered from firstParam; the column names are
