@@ -5,6 +5,7 @@
 #include <array>
 
 #include "build_settings.h"
+#include "core/json_reader.h"
 
 namespace rdk {
 
@@ -15,14 +16,21 @@ std::string text_member(const Json& message, const char* key) {
   return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string reply_text(const Json& id, const Result<Json>& outcome) {
-  Json reply = {{"id", id}, {"ok", outcome.ok()}};
+}  // namespace
+
+Result<Json> read_bridge_message(std::string_view text) {
+  auto message = read_json(text);
+  if (!message) return Failure{"unreadable bridge message: " + message.error()};
+  if (!message.value().is_object()) return Failure{"unreadable bridge message: not a JSON object"};
+  return message;
+}
+
+std::string bridge_reply_text(const Result<Json>& outcome) {
+  Json reply = {{"ok", outcome.ok()}};
   if (outcome) reply["value"] = outcome.value();
   else reply["error"] = outcome.error();
   return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
-
-}  // namespace
 
 bool is_openable_url(const std::string& url) {
   char* scheme = g_uri_parse_scheme(url.c_str());
@@ -36,11 +44,11 @@ bool is_openable_url(const std::string& url) {
   return false;
 }
 
-void Bridge::handle(const std::string& text, std::function<void(std::string)> reply) {
-  Json message = Json::parse(text, nullptr, false);
-  if (!message.is_object()) message = Json::object();
-  const Json id = message.value("id", Json());
-  handle_kind(message, [id, reply = std::move(reply)](Result<Json> outcome) { reply(reply_text(id, outcome)); });
+void Bridge::handle(std::string_view text, std::function<void(std::string)> reply) {
+  ReplyFn answer = [reply = std::move(reply)](Result<Json> outcome) { reply(bridge_reply_text(outcome)); };
+  auto message = read_bridge_message(text);
+  if (!message) return answer(Failure{message.error()});
+  handle_kind(message.value(), std::move(answer));
 }
 
 void Bridge::handle_kind(const Json& message, ReplyFn reply) {

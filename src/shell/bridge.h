@@ -1,17 +1,20 @@
 // The native end of the page bridge: one message from the main page, one reply.
 //
-// A message is a JSON object {"id": n, "kind": k, ...} with kind
+// A message is a JSON object {"kind": k, ...} with kind
 //   "invoke"   {"command", "args"}  → the command's reply
 //   "listen"   {"event"}            → the listener number
 //   "unlisten" {"event", "listener"} → null
 //   "version"                       → the application version
 //   "openUrl"  {"url"}              → null; only http, https, mailto and tel
-// The reply is {"id": n, "ok": true, "value": v} or {"id": n, "ok": false, "error": text}.
+// The reply is {"ok": true, "value": v} or {"ok": false, "error": text}; every
+// message gets one, also one that cannot be read. Matching replies to calls is
+// the page scripts' business (the message handler answers each post by itself).
 // Used on the UI thread; `reply` is called once, on the UI thread.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/command_surface.h"
 #include "shell/event_listeners.h"
@@ -24,7 +27,7 @@ class Bridge {
  public:
   Bridge(CommandSurface& surface, UrlOpener open_url) : surface_(surface), open_url_(std::move(open_url)) {}
 
-  void handle(const std::string& message, std::function<void(std::string)> reply);
+  void handle(std::string_view message, std::function<void(std::string)> reply);
 
   EventListeners& listeners() { return listeners_; }
 
@@ -36,6 +39,13 @@ class Bridge {
   UrlOpener open_url_;
   EventListeners listeners_;
 };
+
+// The message as a JSON object within the outside-JSON limits, or the text the
+// page is answered with: "unreadable bridge message: {reader's text}".
+Result<Json> read_bridge_message(std::string_view text);
+
+// The reply as the page reads it; text that is not UTF-8 is replaced, never refused.
+std::string bridge_reply_text(const Result<Json>& outcome);
 
 // Whether the open-URL command accepts `url`: an absolute URL with the scheme
 // http, https, mailto or tel.

@@ -96,39 +96,69 @@ class BridgeTest : public testing::Test {
     plug_settings_commands(surface, [](bool) { return Status(); });
   }
 
-  // Sends one message on the UI thread and waits for its reply.
-  Json send(const Json& message) {
+  // Sends one message text on the UI thread and waits for its reply.
+  Json send_text(const std::string& message) {
     std::promise<std::string> reply;
-    ui.post([&] { bridge.handle(message.dump(), [&](std::string text) { reply.set_value(std::move(text)); }); });
+    ui.post([&] { bridge.handle(message, [&](std::string text) { reply.set_value(std::move(text)); }); });
     return Json::parse(reply.get_future().get());
   }
+  Json send(const Json& message) { return send_text(message.dump()); }
 };
 
 TEST_F(BridgeTest, InvokesCommandsAndCarriesTheirRepliesAndErrors) {
   test::TempHome home;
-  EXPECT_EQ(send({{"id", 1}, {"kind", "invoke"}, {"command", "app_settings_get"}, {"args", Json::object()}}),
-            Json::parse(R"({"id":1,"ok":true,"value":{"autostart":true,"autoOpenConsole":true,"trayVisible":true}})"));
-  EXPECT_EQ(send({{"id", 2}, {"kind", "invoke"}, {"command", "Daemon_Status"}}),
-            Json::parse(R"({"id":2,"ok":false,"error":"Command Daemon_Status not found"})"));
-  EXPECT_EQ(send({{"id", 3}, {"kind", "version"}}), Json::parse(R"({"id":3,"ok":true,"value":"2.0.0-beta.11"})"));
+  EXPECT_EQ(send({{"kind", "invoke"}, {"command", "app_settings_get"}, {"args", Json::object()}}),
+            Json::parse(R"({"ok":true,"value":{"autostart":true,"autoOpenConsole":true,"trayVisible":true}})"));
+  EXPECT_EQ(send({{"kind", "invoke"}, {"command", "Daemon_Status"}}),
+            Json::parse(R"({"ok":false,"error":"Command Daemon_Status not found"})"));
+  EXPECT_EQ(send({{"kind", "version"}}), Json::parse(R"({"ok":true,"value":"2.0.0-beta.11"})"));
+}
+
+// Whatever the page sends is answered, so its call settles; nothing it sends can
+// make the reply deeper than the reader admits.
+TEST_F(BridgeTest, AnswersEveryUnreadableMessage) {
+  const std::string deep = std::string(50'000, '[') + std::string(50'000, ']');
+  const struct {
+    std::string message;
+    const char* error_part;  // after "unreadable bridge message: "
+  } cases[] = {
+      // JSON.stringify writes a lone UTF-16 surrogate as an escape that UTF-8 cannot hold.
+      {R"({"kind":"invoke","command":"daemon_status","args":{"x":"\ud800"}})",
+       "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
+      {"not json", "syntax error while parsing value"},
+      {"", "syntax error while parsing value"},
+      {"[1,2]", "not a JSON object"},
+      {R"({"kind":"invoke","command":"daemon_service_unmount","args":{"localPort":81e500}})",
+       "[json.exception.out_of_range.406] number overflow parsing '81e500'"},
+      {R"({"kind":"invoke","command":"daemon_status","args":)" + deep + "}", "JSON nested deeper than 256 levels"},
+      {R"({"kind":"version","pad":")" + std::string(4 * 1024 * 1024, 'x') + R"("})",
+       "JSON text longer than 4194304 bytes"},
+  };
+  for (const auto& c : cases) {
+    const Json reply = send_text(c.message);
+    EXPECT_EQ(reply["ok"], false) << c.message.substr(0, 80);
+    EXPECT_THAT(reply["error"].get<std::string>(), testing::StartsWith("unreadable bridge message: "));
+    EXPECT_THAT(reply["error"].get<std::string>(), testing::HasSubstr(c.error_part));
+  }
+  EXPECT_EQ(send({{"kind", "version"}})["ok"], true) << "the bridge still answers";
 }
 
 TEST_F(BridgeTest, KeepsListenersPerEventUntilUnlistened) {
-  const Json first = send({{"id", 1}, {"kind", "listen"}, {"event", "tray-action"}});
-  const Json second = send({{"id", 2}, {"kind", "listen"}, {"event", "tray-action"}});
+  const Json first = send({{"kind", "listen"}, {"event", "tray-action"}});
+  const Json second = send({{"kind", "listen"}, {"event", "tray-action"}});
   EXPECT_NE(first["value"], second["value"]);
   EXPECT_TRUE(bridge.listeners().has_listeners("tray-action"));
   EXPECT_FALSE(bridge.listeners().has_listeners("tray-console-error"));
-  send({{"id", 3}, {"kind", "unlisten"}, {"event", "tray-action"}, {"listener", first["value"]}});
+  send({{"kind", "unlisten"}, {"event", "tray-action"}, {"listener", first["value"]}});
   EXPECT_TRUE(bridge.listeners().has_listeners("tray-action"));
-  EXPECT_EQ(send({{"id", 4}, {"kind", "unlisten"}, {"event", "tray-action"}, {"listener", second["value"]}}),
-            Json::parse(R"({"id":4,"ok":true,"value":null})"));
+  EXPECT_EQ(send({{"kind", "unlisten"}, {"event", "tray-action"}, {"listener", second["value"]}}),
+            Json::parse(R"({"ok":true,"value":null})"));
   EXPECT_FALSE(bridge.listeners().has_listeners("tray-action"));
 }
 
 TEST_F(BridgeTest, OpensOnlyAllowedUrls) {
-  EXPECT_EQ(send({{"id", 1}, {"kind", "openUrl"}, {"url", "https://roamdesk.io/a"}})["ok"], true);
-  const Json refused = send({{"id", 2}, {"kind", "openUrl"}, {"url", "file:///etc/passwd"}});
+  EXPECT_EQ(send({{"kind", "openUrl"}, {"url", "https://roamdesk.io/a"}})["ok"], true);
+  const Json refused = send({{"kind", "openUrl"}, {"url", "file:///etc/passwd"}});
   EXPECT_EQ(refused["ok"], false);
   EXPECT_EQ(refused["error"], "不允许打开此地址：file:///etc/passwd");
   EXPECT_THAT(opened, ElementsAre("https://roamdesk.io/a"));

@@ -7,26 +7,33 @@
   const listeners = new Map();
   let nextCall = 1;
 
+  // A call travels as "{tag}:{message}" and its reply comes back as "{tag}:{reply}",
+  // so a reply that cannot be read still settles the call it belongs to.
   function send(kind, fields) {
     return new Promise((resolve, reject) => {
-      const id = nextCall++;
-      pending.set(id, { resolve, reject });
-      const detail = JSON.stringify(Object.assign({}, fields, { id, kind }));
-      document.dispatchEvent(new CustomEvent("roamdesk:call", { detail }));
+      const message = JSON.stringify(Object.assign({}, fields, { kind }));
+      const tag = String(nextCall++);
+      pending.set(tag, { resolve, reject });
+      document.dispatchEvent(new CustomEvent("roamdesk:call", { detail: `${tag}:${message}` }));
     });
   }
 
   document.addEventListener("roamdesk:reply", (event) => {
+    const detail = typeof event.detail === "string" ? event.detail : "";
+    const colon = detail.indexOf(":");
+    const tag = detail.slice(0, Math.max(colon, 0));
+    const call = pending.get(tag);
+    if (!call) return;
+    pending.delete(tag);
     let reply;
     try {
-      reply = JSON.parse(event.detail);
-    } catch {
+      reply = JSON.parse(detail.slice(colon + 1));
+    } catch (error) {
+      call.reject(`unreadable bridge reply: ${error.message}`);
       return;
     }
-    const call = pending.get(reply.id);
-    if (!call) return;
-    pending.delete(reply.id);
-    if (reply.ok) call.resolve(reply.value);
+    if (reply === null || typeof reply !== "object") call.reject("unreadable bridge reply: not a JSON object");
+    else if (reply.ok === true) call.resolve(reply.value);
     else call.reject(String(reply.error));
   });
 
