@@ -56,28 +56,34 @@ describe("gate mosaic", () => {
 describe("QR drawing", () => {
   beforeEach(installFakeCanvas);
 
-  it("draws a 240 px code at level M, black on white, that a reader decodes", () => {
+  // Level M and the smallest version: version 7 holds 122 bytes at M (154 at L), version 8 holds
+  // 152 at M (192 at L), version 9 180 at M. Version 9's 55 modules are where a width computed
+  // as modules × (240 / modules) falls short of 240.
+  it.each([
+    [8, "mac-7f3a9c21d4e8", "https://tunnel.example/t/abc", 129],
+    [9, "9f86d081884c7d659a2feaa0c55ad015", "https://tunnel.roamdesk.test/d/9f86d081884c", 160],
+  ])("version %i: 240 px, black on white, a one-module quiet zone, decodable", (version, deviceId, tunnel, length) => {
     const canvas = document.createElement("canvas");
     const payload = loginQrPayload(base, "0b8e2c6a-3f1d-4e55-9a77-1c2d3e4f5a6b", {
-      network: { deviceId: "mac-7f3a9c21d4e8" },
-      transport: { tunnel: { url: "https://tunnel.example/t/abc" } },
+      network: { deviceId },
+      transport: { tunnel: { url: tunnel } },
     });
+    expect(payload).toHaveLength(length);
     drawQrCode(canvas, payload);
     const image = paintingOf(canvas).image!;
-    expect([image.width, image.height, canvas.width]).toEqual([240, 240, 240]);
-    expect(jsQR(image.data, 240, 240)?.data).toBe(payload);
-
-    // 129 bytes: version 7 holds at most 154 at level L and 122 at M, version 8 holds 152 at M.
-    expect(payload).toHaveLength(129);
+    expect([image.width, image.height, canvas.width, canvas.height]).toEqual([240, 240, 240, 240]);
     const decoded = jsQR(image.data, 240, 240)!;
-    expect(decoded.version).toBe(8);
-    // A white quiet zone of one module (240 / 51 px), then the black finder.
-    const module = 240 / (17 + 4 * 8 + 2);
+    expect([decoded.data, decoded.version]).toEqual([payload, version]);
+
+    const module = 240 / (17 + 4 * version + 2);
     const pixel = (x: number, y: number) => Array.from(image.data.slice((y * 240 + x) * 4, (y * 240 + x) * 4 + 4));
-    expect(pixel(Math.floor(module) - 1, Math.floor(module) - 1)).toEqual([255, 255, 255, 255]);
-    expect(pixel(Math.ceil(module), Math.ceil(module))).toEqual([0, 0, 0, 255]);
+    const [white, black] = [[255, 255, 255, 255], [0, 0, 0, 255]];
+    const inside = Math.ceil(module);
+    const lastQuiet = Math.floor(module) - 1;
+    expect([pixel(lastQuiet, lastQuiet), pixel(inside, inside)]).toEqual([white, black]);
+    expect([pixel(inside, 239), pixel(inside, 239 - inside), pixel(239, 239)]).toEqual([white, black, white]);
     const colours = new Set<string>();
-    for (let i = 0; i < image.data.length; i += 4) colours.add(pixel((i / 4) % 240, Math.floor(i / 4 / 240)).join());
+    for (let i = 0; i < image.data.length; i += 4) colours.add(Array.from(image.data.slice(i, i + 4)).join());
     expect([...colours].sort()).toEqual(["0,0,0,255", "255,255,255,255"]);
   });
 });
