@@ -17,14 +17,15 @@ struct Task {
   BlockingDone done;
 };
 
+// Bodies report their failures as texts; an exception that still escapes one is
+// a fault of this program, told to the user as such rather than as a crash.
 Result<Json> run_guarded(const Task& task) {
-  const std::string name = "task " + std::to_string(task.number);
   try {
     return task.work();
   } catch (const std::exception& e) {
-    return Failure{name + " panicked with message " + Json(e.what()).dump()};
+    return Failure{std::string("内部错误：") + e.what()};
   } catch (...) {
-    return Failure{name + " panicked"};
+    return Failure{"内部错误"};
   }
 }
 

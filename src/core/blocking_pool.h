@@ -4,7 +4,7 @@
 //
 // Every task gets a number. A task that throws, or that is dropped when the pool
 // is destroyed, still ends with a text:
-//   "task {n} panicked with message {"what"}", "task {n} panicked", "task {n} was cancelled".
+//   "内部错误：{what}", "内部错误", "task {n} was cancelled".
 #pragma once
 
 #include <chrono>

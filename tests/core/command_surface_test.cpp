@@ -152,8 +152,8 @@ TEST_F(Surface, BodyFaultsBecomeTaskTexts) {
   surface.plug("daemon_doctor", [](const Json&) -> Result<Json> { throw std::runtime_error("boom \"x\""); });
   surface.plug("daemon_services", [](const Json&) -> Result<Json> { throw 42; });
   surface.plug("daemon_status", [](const Json&) -> Result<Json> { return Failure{"守护进程未运行"}; });
-  EXPECT_THAT(text(call("daemon_doctor")), testing::MatchesRegex(R"(task [0-9]+ panicked with message "boom \\"x\\"")"));
-  EXPECT_THAT(text(call("daemon_services")), testing::MatchesRegex("task [0-9]+ panicked"));
+  EXPECT_EQ(text(call("daemon_doctor")), "内部错误：boom \"x\"");
+  EXPECT_EQ(text(call("daemon_services")), "内部错误");
   EXPECT_EQ(text(call("daemon_status")), "守护进程未运行");
 }
 

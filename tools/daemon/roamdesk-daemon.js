@@ -276,7 +276,14 @@ function main() {
     running: plane.running,
   }));
 
-  const builtin = () => ({ name: '工作台', builtin: true, localPort: 0, externalPort: 443, running: plane.running });
+  const builtin = () => ({
+    name: '工作台',
+    url: `https://tunnel.roamdesk.test/d/${state.deviceId.slice(0, 12)}/`,
+    builtin: true,
+    localPort: 0,
+    externalPort: 443,
+    running: plane.running,
+  });
 
   const routes = {
     'GET /status': () => [200, plane.status(port, discoveryPort)],
