@@ -21,7 +21,8 @@ const std::vector<CommandSpec>& command_table() {
       {"daemon_service_mount", {{"name", Text}, {"localPort", Port}, {"externalPort", OptionalPort}}, BlockingWorker},
       {"daemon_service_unmount", {{"localPort", Port}}, BlockingWorker},
       {"console_start", {}, BlockingWorker},
-      {"console_open", {{"url", Text}}, OwnTask},
+      // Its port wait (up to 30 s) would hold a command worker: it waits on the blocking pool.
+      {"console_open", {{"url", Text}}, BlockingWorker},
       {"console_stop", {}, BlockingWorker},
       {"console_status", {}, BlockingWorker},
       {"console_config", {}, BlockingWorker},

@@ -25,7 +25,7 @@ TEST(CommandTable, HoldsTheCommandsInRegistrationOrder) {
   ASSERT_EQ(command_table().size(), std::size(names));
   for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(command_table()[i].name, names[i]) << i;
   EXPECT_EQ(find_command("update_tray")->runs_on, RunsOn::UiThread);
-  EXPECT_EQ(find_command("console_open")->runs_on, RunsOn::OwnTask);
+  EXPECT_EQ(find_command("console_open")->runs_on, RunsOn::BlockingWorker);
   EXPECT_EQ(find_command("app_settings_set")->runs_on, RunsOn::OwnTask);
   EXPECT_EQ(find_command("Daemon_Status"), nullptr);
 }
