@@ -9,5 +9,5 @@ export function renderAccountCard(p: Panel): void {
   setVisible(el.authDone, email !== null);
   setVisible(el.authForm, email === null);
   setText(el.authEmail, email ?? "");
-  el.telemetryToggle.checked = vm.workbenchConfig?.telemetryOptIn === true;
+  el.telemetryToggle.checked = vm.telemetryPending ?? vm.workbenchConfig?.telemetryOptIn === true;
 }

@@ -17,6 +17,14 @@ export interface ViewModel {
   adminPasswordShown: boolean;
   autoWorkbenchStarting: boolean;
   autoWorkbenchStartTried: boolean;
+  // Connects and disconnects count turns; a connect's later steps go on only while it holds the
+  // latest turn. `connectTurn` tells whether that turn is a connect.
+  dataPlaneTurn: number;
+  connectTurn: boolean;
+  // A connect's workbench start is in flight: the automatic start waits for it.
+  connectStartPending: boolean;
+  // The telemetry choice being sent: the switch shows it, not the config, until the call ends.
+  telemetryPending: boolean | null;
   activeTab: TabName;
   fdaState: FdaState;
   lastFdaReminderAt: number | null;
@@ -40,6 +48,10 @@ export function initialState(): ViewModel {
     adminPasswordShown: false,
     autoWorkbenchStarting: false,
     autoWorkbenchStartTried: false,
+    dataPlaneTurn: 0,
+    connectTurn: false,
+    connectStartPending: false,
+    telemetryPending: null,
     activeTab: "home",
     fdaState: "unknown",
     lastFdaReminderAt: null,

@@ -10,7 +10,11 @@ function isTabName(value: string | undefined): value is TabName {
 
 export function selectTab(p: Panel, tab: TabName): void {
   p.vm.activeTab = tab;
-  for (const button of p.el.tabButtons) button.classList.toggle("active", button.dataset.tab === tab);
+  for (const button of p.el.tabButtons) {
+    const selected = button.dataset.tab === tab;
+    button.classList.toggle("active", selected);
+    button.setAttribute("aria-selected", String(selected));
+  }
   showPage(p, tab);
   if (tab === "settings") void loadAppSettings(p);
   if (tab === "details") workbenchTabChosen(p);

@@ -6,8 +6,9 @@ export const TOAST_MS = 5_000;
 export function createToast(element: HTMLElement): (text: string) => void {
   let hideTimer: ReturnType<typeof setTimeout> | undefined;
   return (text: string) => {
-    setText(element, text);
+    // Shown before the text changes: a screen reader announces changes of a status region it can see.
     setVisible(element, true);
+    setText(element, text);
     clearTimeout(hideTimer);
     hideTimer = setTimeout(() => setVisible(element, false), TOAST_MS);
   };

@@ -30,8 +30,15 @@ async function rebindIfNeeded(p: Panel): Promise<void> {
   await refreshDaemonStatus(p);
 }
 
+// Starts a connect's or a disconnect's turn; an earlier connect still at work gives up its later steps.
+function takeTurn(p: Panel, connect: boolean): number {
+  p.vm.connectTurn = connect;
+  return ++p.vm.dataPlaneTurn;
+}
+
 export async function connectFlow(p: Panel, userInitiated: boolean): Promise<void> {
   if (p.vm.busy) return;
+  const turn = takeTurn(p, true);
   p.vm.connectStartedAt = Date.now();
   setBusy(p, true, "连接中…");
   try {
@@ -46,7 +53,7 @@ export async function connectFlow(p: Panel, userInitiated: boolean): Promise<voi
       setBusy(p, false);
       p.showToast(reply?.already === true ? "数据面已在运行，等待手机接入" : "已连接，等待手机接入");
       startFastPoll(p);
-      void startWorkbenchAfterConnect(p, userInitiated);
+      void startWorkbenchAfterConnect(p, userInitiated, turn);
     }
   } catch (reason) {
     p.vm.connectStartedAt = null;
@@ -58,33 +65,55 @@ export async function connectFlow(p: Panel, userInitiated: boolean): Promise<voi
   renderStatus(p);
 }
 
-async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean): Promise<void> {
+async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean, turn: number): Promise<void> {
+  p.vm.connectStartPending = true;
+  let reply: ConsoleStartReply | null = null;
+  let failure: string | null = null;
   try {
-    takeAdminPassword(p, await invoke<ConsoleStartReply | null>("console_start"));
-    await refreshWorkbench(p);
-    // Only a connect the user asked for opens a window; the start-up auto-connect never does.
-    if (userInitiated && p.vm.autoOpenConsole) {
-      invoke("console_open", { url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) =>
-        p.showToast(`打开工作台失败：${errorText(reason)}`),
-      );
-    }
-    void requestProviderScan(p);
-    void probeFda(p, false);
+    reply = await invoke<ConsoleStartReply | null>("console_start");
   } catch (reason) {
-    const error = errorText(reason);
-    p.showToast(
-      error.includes("组件")
-        ? `工作台组件下载失败：${error}（不影响手机连接；检查网络后从设置页重试）`
-        : `工作台启动失败：${error}（不影响手机连接；重试可从设置页手动启动）`,
-    );
-    await refreshWorkbench(p);
+    failure = errorText(reason);
+  }
+  p.vm.connectStartPending = false;
+  if (failure === null) takeAdminPassword(p, reply);
+  if (p.vm.dataPlaneTurn !== turn) return afterSupersededStart(p, failure === null);
+  try {
+    if (failure === null) {
+      await refreshWorkbench(p);
+      // Only a connect the user asked for opens a window; the start-up auto-connect never does.
+      if (userInitiated && p.vm.autoOpenConsole && p.vm.dataPlaneTurn === turn) {
+        invoke("console_open", { url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) =>
+          p.showToast(`打开工作台失败：${errorText(reason)}`),
+        );
+      }
+      void requestProviderScan(p);
+      void probeFda(p, false);
+    } else {
+      p.showToast(
+        failure.includes("组件")
+          ? `工作台组件下载失败：${failure}（不影响手机连接；检查网络后从设置页重试）`
+          : `工作台启动失败：${failure}（不影响手机连接；重试可从设置页手动启动）`,
+      );
+      await refreshWorkbench(p);
+    }
   } finally {
     stopFastPoll(p);
   }
 }
 
+// A disconnect came while the connect's workbench was starting: nothing more of the connect
+// happens, and a workbench the start brought up is stopped again (the disconnect may have
+// stopped it before it was up). A newer connect does its own start and polling.
+async function afterSupersededStart(p: Panel, started: boolean): Promise<void> {
+  if (p.vm.connectTurn) return;
+  stopFastPoll(p);
+  if (started) await invoke("console_stop").catch(() => {});
+  await refreshWorkbench(p);
+}
+
 export async function disconnectFlow(p: Panel): Promise<void> {
   if (p.vm.busy) return;
+  takeTurn(p, false);
   p.vm.connectStartedAt = null;
   setBusy(p, true, "断开中…");
   try {

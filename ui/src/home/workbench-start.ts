@@ -8,9 +8,12 @@ import { refreshWorkbench } from "../app/refresh";
 
 // A data plane that runs without a ready workbench gets the workbench started once per page life.
 
+// The notice shows a first password once: a later reply does not replace it under the user.
 export function takeAdminPassword(p: Panel, reply: ConsoleStartReply | null): void {
   const password = reply?.adminPassword;
-  if (typeof password === "string" && password !== "") p.vm.firstAdminPassword = password;
+  if (typeof password === "string" && password !== "" && p.vm.firstAdminPassword === null) {
+    p.vm.firstAdminPassword = password;
+  }
 }
 
 function shouldAutoStart(p: Panel): boolean {
@@ -20,6 +23,8 @@ function shouldAutoStart(p: Panel): boolean {
   return (
     !vm.autoWorkbenchStartTried &&
     !vm.busy &&
+    // Two starts at once would each create an administrator password.
+    !vm.connectStartPending &&
     vm.daemonReachable &&
     vm.daemonStatus?.transport?.running === true &&
     !workbenchReady

@@ -60,15 +60,18 @@ async function changeAppSetting(p: Panel, appSwitch: AppSwitch): Promise<void> {
 
 async function changeTelemetry(p: Panel): Promise<void> {
   const enabled = p.el.telemetryToggle.checked;
+  // Polls that end meanwhile redraw the switch from the config read before the change.
+  p.vm.telemetryPending = enabled;
   try {
     await invoke("console_set_telemetry", { enabled });
   } catch (reason) {
+    p.vm.telemetryPending = null;
     p.showToast(errorText(reason));
     p.el.telemetryToggle.checked = !enabled;
     return;
   }
   p.showToast(enabled ? "已开启遥测，感谢支持" : "已关闭遥测");
-  await refreshWorkbench(p);
+  await refreshWorkbench(p).finally(() => (p.vm.telemetryPending = null));
   if (p.vm.signedInEmail) {
     await saveAccountTelemetryOptIn(enabled).catch(() => p.showToast("云端同步失败：其他设备暂不会跟随此次变更"));
   }

@@ -155,6 +155,53 @@ describe("connect", () => {
   });
 });
 
+describe("connect and disconnect overlapping", () => {
+  it("a disconnect during the workbench start cancels the rest of the connect", async () => {
+    const start = deferred();
+    const h = setUpPanel({ console_start: () => start.promise });
+    await readyPanel(h);
+    h.byId("btn-connect").click();
+    await settle();
+    expect(h.commands()).toContain("console_start");
+
+    h.emit("tray-action", "disconnect");
+    await settle();
+    expect(h.commands().filter((c) => c === "console_stop")).toHaveLength(1);
+    start.resolve({ ok: true, adminPassword: "first-secret" });
+    await settle();
+    expect(h.commands()).not.toContain("console_open");
+    expect(h.commands()).not.toContain("probe_full_disk_access");
+    // The start may have brought the workbench up after the disconnect stopped it.
+    expect(h.commands().filter((c) => c === "console_stop")).toHaveLength(2);
+    expect(h.toasts.at(-1)).toBe("已断开");
+    expect(h.byId("first-pw-value").textContent).toBe("first-secret");
+    expect(h.p.fastPoll).toBeNull();
+  });
+
+  it("a connect's start runs alone: no automatic start beside it, and one password shown", async () => {
+    const start = deferred();
+    let status: object = connectedDaemon;
+    let workbench: object = { running: false };
+    const h = setUpPanel({
+      daemon_status: () => status,
+      console_status: () => workbench,
+      console_start: () => start.promise,
+    });
+    await readyPanel(h);
+    status = runningDaemon;
+    await connectFlow(h.p, false);
+    await vi.advanceTimersByTimeAsync(3_600); // three fast polls see a running data plane
+    expect(h.commands().filter((c) => c === "console_start")).toHaveLength(1);
+    expect(h.byId("btn-connect").textContent).toBe("断开");
+
+    workbench = { running: true, healthy: true };
+    start.resolve({ ok: true, adminPassword: "first-secret" });
+    await settle();
+    expect(h.byId("first-pw-value").textContent).toBe("first-secret");
+    expect(h.commands().filter((c) => c === "console_start")).toHaveLength(1);
+  });
+});
+
 describe("disconnect", () => {
   it("stops the workbench, then the data plane, and ends on 已断开 after failures", async () => {
     const h = setUpPanel({ console_stop: fails("a"), daemon_disconnect: fails("b"), daemon_status: () => runningDaemon });

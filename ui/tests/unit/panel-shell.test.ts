@@ -131,6 +131,11 @@ describe("toast", () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(toast.hidden).toBe(true);
   });
+
+  it("is a status region that screen readers announce", () => {
+    const h = setUpPanel();
+    expect(h.byId("toast").getAttribute("role")).toBe("status");
+  });
 });
 
 describe("tabs", () => {
@@ -146,5 +151,25 @@ describe("tabs", () => {
     selectTab(h.p, "details");
     expect(h.byId("page-details").hidden).toBe(false);
     expect(h.byId("page-settings").hidden).toBe(true);
+  });
+
+  it("are tabs to a screen reader, the chosen one selected, each naming its page", () => {
+    const h = setUpPanel();
+    wireTabs(h.p);
+    const tabs = () =>
+      Array.from(document.querySelectorAll("#tabs .tab")).map((tab) => [
+        tab.getAttribute("role"),
+        tab.getAttribute("aria-selected"),
+        document.getElementById(tab.getAttribute("aria-controls")!)?.getAttribute("aria-labelledby") === tab.id,
+      ]);
+    expect(h.byId("tabs").getAttribute("role")).toBe("tablist");
+    expect(tabs()).toEqual([
+      ["tab", "true", true],
+      ["tab", "false", true],
+      ["tab", "false", true],
+    ]);
+    selectTab(h.p, "settings");
+    expect(tabs().map(([, selected]) => selected)).toEqual(["false", "false", "true"]);
+    expect(h.byId("page-settings").getAttribute("role")).toBe("tabpanel");
   });
 });

@@ -3,6 +3,7 @@ import { probeFda, wirePermissionGate } from "../../src/settings/permission-gate
 import { startPanel } from "../../src/app/startup";
 import { selectTab } from "../../src/app/tabs";
 import { loadAppSettings, wireSettingsPage } from "../../src/settings/settings-page";
+import { refreshWorkbench } from "../../src/app/refresh";
 import { deferred, fails, settle, setUpPanel, useFakeClock } from "./fake-roamdesk";
 
 const REMINDER = "尚未授权「完全磁盘访问」：手机上的文件与 Git 会不可用 → 主页可一键打开授权设置";
@@ -127,6 +128,29 @@ describe("settings page", () => {
     expect(h.calls[0]).toEqual({ command: "console_set_telemetry", args: { enabled: true } });
     expect(h.toasts).toEqual(["manager 拒绝"]);
     expect(toggle.checked).toBe(false);
+  });
+
+  it("keeps the telemetry switch on the new choice while a poll ends during its call", async () => {
+    const set = deferred();
+    let stored = false;
+    const h = setUpPanel({
+      console_config: () => ({ ui: { port: 3001 }, telemetryOptIn: stored }),
+      console_set_telemetry: () => set.promise,
+    });
+    wireSettingsPage(h.p);
+    await refreshWorkbench(h.p);
+    const toggle = h.byId("telemetry-toggle") as HTMLInputElement;
+    toggle.click();
+    await settle();
+    await refreshWorkbench(h.p); // a poll reads the config from before the change
+    expect(toggle.checked).toBe(true);
+
+    stored = true;
+    set.resolve({ ok: true });
+    await settle();
+    expect(h.toasts).toEqual(["已开启遥测，感谢支持"]);
+    await refreshWorkbench(h.p);
+    expect(toggle.checked).toBe(true);
   });
 
   it("shows the version in the About card and hides the macOS privacy card elsewhere", async () => {
