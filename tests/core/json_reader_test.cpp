@@ -1,0 +1,67 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/json_reader.h"
+
+namespace rdk {
+namespace {
+
+using testing::HasSubstr;
+
+std::string nested(size_t depth, const std::string& inner = "") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+TEST(JsonReader, ReadsWhatTheLibraryReads) {
+  for (const char* text : {R"({"b": [1, -2, 3.5, "中", true, null, {}], "a": {"x": []}})", "  42 \n", R"("\ud83d\ude00")",
+                           "18446744073709551615", R"({"k": 1, "k": 2})"}) {
+    auto read = read_json(text);
+    ASSERT_TRUE(read) << text << ": " << read.error();
+    EXPECT_EQ(read.value(), Json::parse(text)) << text;
+  }
+}
+
+TEST(JsonReader, RefusesWhatIsOutsideItsLimitsOrNotOneDocument) {
+  const struct {
+    std::string text;
+    JsonLimits limits;
+    const char* failure;  // nullptr: read
+  } cases[] = {
+      {nested(256), {}, nullptr},
+      {nested(257), {}, "JSON nested deeper than 256 levels"},
+      {nested(50'000), {}, "JSON nested deeper than 256 levels"},
+      {R"({"a":{"b":{"c":1}}})", {.max_depth = 2}, "JSON nested deeper than 2 levels"},
+      {R"("12345678")", {.max_bytes = 10}, nullptr},
+      {R"("123456789")", {.max_bytes = 10}, "JSON text longer than 10 bytes"},
+      {"81e500", {}, "[json.exception.out_of_range.406] number overflow parsing '81e500'"},
+      {"[1, -1e400]", {}, "number overflow"},
+      {"{} {}", {}, "syntax error"},
+      {"\"\xff\"", {}, "ill-formed UTF-8"},
+      {R"("\ud800")", {}, "surrogate"},
+      {"", {}, "syntax error"},
+  };
+  for (const auto& c : cases) {
+    auto read = read_json(c.text, c.limits);
+    const std::string shown = c.text.substr(0, 40);
+    if (!c.failure) {
+      EXPECT_TRUE(read) << shown << ": " << read.error();
+      continue;
+    }
+    ASSERT_FALSE(read) << shown;
+    EXPECT_THAT(read.error(), HasSubstr(c.failure)) << shown;
+  }
+}
+
+// What the reader admits can be copied and serialised (both recurse) without harm.
+TEST(JsonReader, DeepestAdmittedDocumentSurvivesCopiesAndPrettyPrinting) {
+  auto read = read_json(nested(256, R"({"a":"b"})"), {.max_depth = 257});
+  ASSERT_TRUE(read) << read.error();
+  const Json copy = read.value();
+  EXPECT_EQ(copy.dump(), nested(256, R"({"a":"b"})"));
+  EXPECT_EQ(read_json(copy.dump(2), {.max_depth = 257}).value(), copy);
+}
+
+}  // namespace
+}  // namespace rdk
