@@ -213,4 +213,62 @@ describe("panel in Chromium", () => {
     expect(problems).toEqual([]);
     await page.close();
   });
+
+  it("workbench page", async () => {
+    const { page, problems } = await open({
+      ...daemonWith({ running: true, peerState: "connected", pairType: "p2p", rttMs: 12 }),
+      console_config: {
+        value: {
+          ...workbenchUp.console_config.value,
+          claudePath: null,
+          providers: [
+            { label: "终端环境", source: "shell", isDefault: true, host: "api.anthropic.com", tokenPreview: "sk-ant…9f2c" },
+            { label: "<b>Kimi</b>", source: "cc-switch", isDefault: false, host: "api.moonshot.cn", model: "kimi-k2" },
+          ],
+        },
+      },
+      daemon_services: {
+        value: {
+          services: [
+            { name: "工作台", url: "https://t.roamdesk.io/d/7f3a/", builtin: true, localPort: 0, externalPort: 443, running: true },
+            { name: "localhost:8888", localPort: 8888, externalPort: 20001, running: false },
+          ],
+        },
+      },
+      daemon_services_discover: { value: { candidates: [{ name: "localhost:5173", localPort: 5173, kind: "website" }] } },
+      daemon_doctor: {
+        value: {
+          transport: { running: true },
+          turn: [
+            { name: "tokyo", host: "turn-tyo.roamdesk.io:3478", latencyMs: 42 },
+            { name: "frankfurt", host: "turn-fra.roamdesk.io:3478", latencyMs: null },
+          ],
+        },
+      },
+    });
+    await page.locator("#status-text", { hasText: "P2P 直连" }).waitFor();
+    await page.locator('.tab[data-tab="details"]').click();
+    await page.locator("#doctor-body", { hasText: "不可达" }).waitFor();
+    await page.locator("#svc-candidates .svc-row").waitFor();
+    await page.locator("#provider-list .provider-row").first().waitFor();
+    await shoot(page, "workbench");
+
+    const rows = page.locator("#provider-list .provider-row");
+    expect(await style(page, ".provider-row", "font-size")).toBe("13px");
+    expect(await style(page, ".provider-row", "padding-top")).toBe("8px");
+    expect(await style(page, ".provider-row", "border-bottom")).toBe("1px solid rgb(226, 226, 226)");
+    expect(await rows.last().evaluate((row) => getComputedStyle(row).borderBottomWidth)).toBe("0px");
+    expect(await style(page, ".badge:not(.ok)", "font-size")).toBe("11px");
+    expect(await style(page, ".badge:not(.ok)", "margin-left")).toBe("4px");
+    expect(await style(page, ".badge:not(.ok)", "color")).toBe("rgb(102, 102, 102)");
+    expect(await style(page, ".badge:not(.ok)", "border")).toBe("1px solid rgb(226, 226, 226)");
+    expect(await style(page, ".badge.ok", "color")).toBe("rgb(10, 138, 95)");
+    expect(await style(page, ".badge.ok", "border-top-color")).toBe("rgb(10, 138, 95)");
+    expect(await rows.last().locator("b").textContent()).toBe("<b>Kimi</b>");
+    expect(await page.locator("#claude-missing").isVisible()).toBe(true);
+    expect(await style(page, "#doctor-body", "white-space")).toBe("pre-wrap");
+    expect(await style(page, "#doctor-body", "user-select")).toBe("text");
+    expect(problems).toEqual([]);
+    await page.close();
+  });
 });
