@@ -2,9 +2,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
+#include <unistd.h>
 
 #include <csignal>
 
+#include <chrono>
+#include <set>
 #include <thread>
 
 #include "settings/settings.h"
@@ -117,6 +121,115 @@ TEST_F(Settings, AWriteThatRunsOutOfSpaceLeavesTheFileWhole) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write reports the system's error";
   EXPECT_EQ(test::read_file(config()), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(config().parent_path()), fs::directory_iterator()), 1);
+}
+
+// Files that another program, a crash or an attacker may leave. Reads give the
+// defaults; a write keeps the bytes it replaces beside the file, and never
+// replaces what it could not read.
+struct HostileFile {
+  const char* name;
+  std::string bytes;
+};
+
+std::vector<HostileFile> hostile_files() {
+  return {
+      {"NestedDeep", std::string(200'000, '[') + std::string(200'000, ']')},
+      {"NestedInUi", R"({"ui": )" + std::string(20'000, '[') + std::string(20'000, ']') + "}"},
+      {"NumberOutOfRange", R"({"appSettings": {"autostart": false}, "n": 81e500})"},
+      {"Huge", R"({"ui": {"x": ")" + std::string(2 * 1024 * 1024, 'x') + R"("}})"},
+      {"Truncated", R"({"appSettings": {"autostart": false}, "ui": {"port": 30)"},
+      {"Array", "[1]"},
+  };
+}
+
+TEST_F(Settings, HostileFilesReadAsDefaultsAndAreKeptBesideWhenReplaced) {
+  for (const HostileFile& f : hostile_files()) {
+    test::write_file(config(), f.bytes);
+    EXPECT_TRUE(app_setting_bool("autostart")) << f.name;
+    if (f.bytes != "[1]") EXPECT_EQ(read_user_config(), Json::object()) << f.name;
+
+    ASSERT_TRUE(write_app_setting("autostart", false)) << f.name;
+    EXPECT_EQ(test::read_file(config()), "{\n  \"appSettings\": {\n    \"autostart\": false\n  }\n}") << f.name;
+    EXPECT_TRUE(test::read_file(corrupt_config_path()) == f.bytes) << f.name << ": the newest replaced file is kept";
+  }
+}
+
+TEST_F(Settings, DeepButAdmittedMembersOfOthersAreKept) {
+  const std::string ui = std::string(60, '[') + "3001" + std::string(60, ']');
+  test::write_file(config(), R"({"ui": )" + ui + "}");
+  ASSERT_TRUE(write_app_setting("trayVisible", false));
+  EXPECT_EQ(read_user_config()["ui"].dump(), ui);
+  EXPECT_FALSE(fs::exists(corrupt_config_path()));
+}
+
+TEST_F(Settings, ADirectoryInThePlaceOfTheFileReadsAsDefaultsAndIsNotReplaced) {
+  fs::create_directories(config() / "inside");
+  EXPECT_EQ(read_user_config(), Json::object());
+  EXPECT_EQ(app_settings(), Json({{"autostart", true}, {"trayVisible", true}, {"autoOpenConsole", true}}));
+  Status written = write_app_setting("autostart", false);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Is a directory (os error 21)");
+  EXPECT_TRUE(fs::is_directory(config() / "inside"));
+  EXPECT_FALSE(fs::exists(corrupt_config_path()));
+}
+
+// Permission bits refuse nothing to root, so the write runs as nobody in a child.
+TEST_F(Settings, AFileThatCannotBeReadIsNeverOverwritten) {
+  const std::string before = R"({"ui": {"port": 3001, "autoLoginToken": "secret"}})";
+  test::write_file(config(), before);
+  if (geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    for (const fs::path& p : {home.path(), home.path() / ".roamdesk", config().parent_path(), config()}) {
+      ASSERT_EQ(chown(p.c_str(), kNobody, kNobody), 0);
+    }
+  }
+  ASSERT_EQ(chmod(config().c_str(), 0), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    Status s = write_app_setting("autostart", false);
+    _exit(!s && s.error() == "Permission denied (os error 13)" && app_setting_bool("autostart") ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write reports the system's text";
+  EXPECT_EQ(test::read_file(config()), before);
+  EXPECT_FALSE(fs::exists(corrupt_config_path()));
+}
+
+TEST_F(Settings, NewFoldersAndFileArePrivateAndExistingModesStay) {
+  const mode_t old_umask = umask(022);
+  ASSERT_TRUE(write_app_setting("autostart", false));
+  umask(old_umask);
+  auto mode = [](const fs::path& p) {
+    struct stat st {};
+    stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(mode(home.path() / ".roamdesk"), 0700u);
+  EXPECT_EQ(mode(config().parent_path()), 0700u);
+  EXPECT_EQ(mode(config()), 0600u);
+
+  ASSERT_EQ(chmod(config().c_str(), 0640), 0);
+  ASSERT_EQ(chmod(config().parent_path().c_str(), 0755), 0);
+  ASSERT_TRUE(write_app_setting("autostart", true));
+  EXPECT_EQ(mode(config()), 0640u);
+  EXPECT_EQ(mode(config().parent_path()), 0755u);
+}
+
+TEST_F(Settings, StaleTemporaryFilesOfInterruptedWritesAreRemoved) {
+  const fs::path dir = config().parent_path();
+  const auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  for (const char* name : {"config.json.Ab12Cd", "config.json.corrupt", "config.json.Ab12C", "other.json.Ab12Cd"}) {
+    test::write_file(dir / name, "{");
+    fs::last_write_time(dir / name, two_minutes_ago);
+  }
+  test::write_file(dir / "config.json.Xy34Zw", "{");  // a write under way
+  ASSERT_TRUE(write_app_setting("autostart", false));
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"config.json", "config.json.Xy34Zw", "config.json.corrupt",
+                                          "config.json.Ab12C", "other.json.Ab12Cd"}));
 }
 
 TEST_F(Settings, ConcurrentWritesFromThisAppAreNotLost) {
