@@ -68,7 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"NeitherErrorNorHint", R"(console.log('{"ok": false}'))", false, "未知错误"},
         ReplyCase{"ErrorNotText", R"(console.log('{"ok": false, "error": 7, "hint": "y"}'))", false, "未知错误（y）"},
         ReplyCase{"OkTrueExit2", R"(console.log('{"ok": true}'); process.exit(2))", false, "未知错误"},
-        ReplyCase{"ErrorWithoutOkExit3", R"(console.log('{"error": "坏了"}'); process.exit(3))", false, "坏了"}),
+        ReplyCase{"ErrorWithoutOkExit3", R"(console.log('{"error": "坏了"}'); process.exit(3))", false, "坏了"},
+        // Hostile reply lines: beyond the reader's limits they are output that is not JSON.
+        ReplyCase{"Nested50000Deep", R"(console.log("[".repeat(50000) + "]".repeat(50000)))", false,
+                  "roamdesk-ui-manager 输出异常（退出码 0）。stdout：…" + std::string(300, ']') + "；stderr："},
+        ReplyCase{"NestedToTheLimit", R"(console.log("[".repeat(256) + "]".repeat(256)))", true,
+                  std::string(256, '[') + std::string(256, ']')},
+        ReplyCase{"NumberOutOfRange", R"(console.log('{"ok": true, "n": 81e500}'))", false,
+                  R"(roamdesk-ui-manager 输出异常（退出码 0）。stdout：{"ok": true, "n": 81e500}；stderr：)"},
+        ReplyCase{"Oversized", R"(console.log(JSON.stringify("x".repeat(4 * 1024 * 1024))))", false,
+                  "roamdesk-ui-manager 输出异常（退出码 0）。stdout：…" + std::string(299, 'x') + "\"；stderr："}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ManagerRun, ChildGetsArgumentsPathVersionAndAnEmptyStdin) {
