@@ -33,6 +33,8 @@ void on_startup(GtkApplication* app, gpointer data) {
   auto* state = static_cast<Application*>(data);
   // The tray and the hidden main window keep the app alive, not the visible windows.
   g_application_hold(G_APPLICATION(app));
+  // GTK's start-up capitalises the class it takes from the program name; keep the id as it is.
+  gdk_set_program_class(build::kBundleId);
   set_window_key_accels(app);
   state->shell = std::make_unique<GtkShell>(app, state->mode, state->wiring);
   if (Status started = state->shell->start(); !started) fatal(started.error());
@@ -58,7 +60,6 @@ int run(int argc, char** argv, ShellWiring wiring) {
   // The window class is the application id, which the launcher names (StartupWMClass),
   // so docks group the windows under the launcher's icon.
   g_set_prgname(build::kBundleId);
-  gdk_set_program_class(build::kBundleId);
   g_set_application_name(build::kProductName);
   GtkApplication* app = gtk_application_new(build::kBundleId, G_APPLICATION_DEFAULT_FLAGS);
   if (!app) fatal("无法创建应用程序");

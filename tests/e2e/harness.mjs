@@ -320,7 +320,9 @@ export const Keys = { control: "\uE009", shift: "\uE008" };
 //   args  extra arguments for the app
 //   home  an existing HOME to reuse (it is then not removed)
 //   binary  another program to drive (default: the app)
-export async function startApp({ env = {}, args = [], home, binary = appBinary } = {}) {
+//   beforeLaunch  async (env) => [child processes]: services to put on the app's bus
+//           before it starts (ended with the app)
+export async function startApp({ env = {}, args = [], home, binary = appBinary, beforeLaunch } = {}) {
   const app = { children: [] };
   app.ownsHome = !home;
   app.home = home || makeHome();
@@ -338,6 +340,7 @@ export async function startApp({ env = {}, args = [], home, binary = appBinary }
     const bus = await startBus(baseEnv);
     app.children.push(bus.process);
     app.env = { ...baseEnv, DBUS_SESSION_BUS_ADDRESS: bus.address, ...env };
+    if (beforeLaunch) app.children.push(...(await beforeLaunch(app.env)));
 
     const driverPort = await freePort();
     const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`], {

@@ -25,6 +25,7 @@ import {
   stopApp,
   waitFor,
 } from "./harness.mjs";
+import { startTrayWatcher } from "./desktop_services.mjs";
 import { startWorkbench } from "./workbench_server.mjs";
 
 // Makes the fake browser the handler of web and mail links in `home` (for xdg-open).
@@ -266,9 +267,16 @@ describe("tray", () => {
 });
 
 test("a launch at login keeps the main window hidden until the app is launched again", async () => {
-  const app = await startApp({ args: ["--autostart"], env: { RDK_DAEMON_PORT: String(await freePort()) } });
+  let watcher;
+  const app = await startApp({
+    args: ["--autostart"],
+    env: { RDK_DAEMON_PORT: String(await freePort()) },
+    // With a tray host: without one, a launch at login shows the window (desktop_notices.test.mjs).
+    beforeLaunch: async (env) => [(watcher = await startTrayWatcher(env, { host: true })).process],
+  });
   try {
     await waitFor(() => app.driver.execute("return document.readyState === 'complete'"), { what: "the panel page" });
+    await watcher.hostIs(true);
     assert.equal(await visibility(app), "hidden");
     assert.equal(await launchAgain(app), 0);
     await waitFor(async () => (await visibility(app)) === "visible", { what: "the window to show" });
