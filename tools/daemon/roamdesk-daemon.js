@@ -27,7 +27,8 @@ const USAGE = `usage: roamdesk-daemon.js [switches]
   --invalid-json        fault: answer 200 with a body that is not JSON
   --fail-500 MESSAGE    fault: answer 500 with {"message": MESSAGE}
 Faults and the phone can also be changed while running (token required):
-  POST /stand-in/faults {"refuseToken", "slowMs", "invalidJson", "fail500"}
+  POST /stand-in/faults {"refuseToken", "slowMs", "invalidJson", "fail500", "rawBody"}
+                        (rawBody: a text served as it is, status 200, to every contract request)
   POST /stand-in/phone  {"pairType": "p2p"|"relay"|null, "rttMs"}
   GET  /stand-in/stats  -> {"requests": contract requests served}
 On start it prints "roamdesk-daemon stand-in listening on 127.0.0.1:{port}".`;
@@ -43,7 +44,7 @@ function parseArgs(argv) {
     rttMs: 38,
     attachAfterMs: 1500,
     discoverPorts: [3000, 5173, 8000, 8080, 8888, 5432, 6379],
-    faults: { refuseToken: false, slowMs: 0, invalidJson: false, fail500: null },
+    faults: { refuseToken: false, slowMs: 0, invalidJson: false, fail500: null, rawBody: null },
   };
   const takesValue = new Set(['--port', '--token-file', '--token', '--pid-file', '--daemon-version', '--phone', '--rtt',
     '--attach-after', '--discover-ports', '--slow', '--fail-500']);
@@ -361,6 +362,7 @@ function main() {
       if (!authorized || faults.refuseToken) return send(res, 401, { error: 'unauthorized' });
       if (faults.invalidJson) return send(res, 200, '<html>not json</html>', 'text/html');
       if (faults.fail500) return send(res, 500, { message: faults.fail500 });
+      if (typeof faults.rawBody === 'string') return send(res, 200, faults.rawBody, 'text/plain');
       if (!routes[route]) return send(res, 404, '<html><body>404 Not Found</body></html>', 'text/html');
       const [status, reply] = await routes[route](body);
       return send(res, status, reply);
