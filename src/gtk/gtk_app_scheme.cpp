@@ -9,7 +9,8 @@ namespace rdk {
 
 namespace {
 
-void serve(WebKitURISchemeRequest* request, gpointer) {
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& policy = *static_cast<const std::string*>(data);
   GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
   const bool on_app_host = uri && g_uri_get_host(uri) && kAppHost == g_uri_get_host(uri);
   if (uri) g_uri_unref(uri);
@@ -22,7 +23,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   webkit_uri_scheme_response_set_status(response, asset.status, asset.status == 200 ? "OK" : "Not Found");
   webkit_uri_scheme_response_set_content_type(response, std::string(asset.mime_type).c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Security-Policy", panel_content_security_policy().c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   soup_message_headers_append(headers, "Content-Type", std::string(asset.mime_type).c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -32,9 +33,10 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* context) {
+void register_app_scheme(WebKitWebContext* context, std::string content_security_policy) {
   const std::string scheme(kAppScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, new std::string(std::move(content_security_policy)),
+                                         [](gpointer data) { delete static_cast<std::string*>(data); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

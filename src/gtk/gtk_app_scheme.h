@@ -4,8 +4,11 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 namespace rdk {
 
-void register_app_scheme(WebKitWebContext* context);
+// `content_security_policy` goes with every response.
+void register_app_scheme(WebKitWebContext* context, std::string content_security_policy);
 
 }  // namespace rdk

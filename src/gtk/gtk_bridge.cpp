@@ -14,14 +14,17 @@ struct BridgeHandler {
   std::function<bool()> on_app_origin;
 };
 
-void add_script(WebKitUserContentManager* manager, std::string_view name, const char* world) {
-  const std::string source(page_script(name));
+void add_source(WebKitUserContentManager* manager, const std::string& source, const char* world) {
   const auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
   const auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
   WebKitUserScript* script = world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, nullptr, nullptr)
                                    : webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
+}
+
+void add_script(WebKitUserContentManager* manager, std::string_view name, const char* world) {
+  add_source(manager, std::string(page_script(name)), world);
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
@@ -49,9 +52,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
 }  // namespace
 
-WebKitUserContentManager* create_bridge_content_manager(Bridge& bridge, std::function<bool()> on_app_origin) {
+WebKitUserContentManager* create_bridge_content_manager(Bridge& bridge, const std::string& settings_script,
+                                                        std::function<bool()> on_app_origin) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   add_script(manager, "/bridge_world.js", kBridgeWorld);
+  if (!settings_script.empty()) add_source(manager, settings_script, nullptr);
   add_script(manager, "/page_api.js", nullptr);
   add_script(manager, "/link_handler.js", nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, kBridgeWorld);

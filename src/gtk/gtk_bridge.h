@@ -13,8 +13,10 @@
 
 namespace rdk {
 
-// Messages are answered only while `on_app_origin()` holds.
-WebKitUserContentManager* create_bridge_content_manager(Bridge& bridge, std::function<bool()> on_app_origin);
+// Messages are answered only while `on_app_origin()` holds. `settings_script`, when not
+// empty, runs in the page before the page API (the run-time backend override).
+WebKitUserContentManager* create_bridge_content_manager(Bridge& bridge, const std::string& settings_script,
+                                                        std::function<bool()> on_app_origin);
 
 // Hands an event to the page API's listeners in `view`.
 void emit_to_page(WebKitWebView* view, const std::string& event, const Json& payload);

@@ -8,6 +8,8 @@
 #include "platform/url_opener.h"
 #include "settings/autostart.h"
 #include "shell/app_origin.h"
+#include "shell/backend_override.h"
+#include "shell/panel_assets.h"
 
 namespace rdk {
 
@@ -17,9 +19,10 @@ GtkShell::GtkShell(GtkApplication* app, LaunchMode mode, ShellWiring wiring)
 GtkShell::~GtkShell() = default;
 
 Status GtkShell::start() {
-  context_ = create_web_context(mode_.automation, [this] { return main_.view; });
-  WebKitUserContentManager* content =
-      create_bridge_content_manager(bridge_, [this] { return is_app_origin(webkit_web_view_get_uri(main_.view)); });
+  const BackendOverride backend = read_backend_override();
+  context_ = create_web_context(panel_content_security_policy(backend), mode_.automation, [this] { return main_.view; });
+  WebKitUserContentManager* content = create_bridge_content_manager(
+      bridge_, backend_override_script(backend), [this] { return is_app_origin(webkit_web_view_get_uri(main_.view)); });
   main_ = create_main_window(app_, context_, content, mode_.automation, [this] { bridge_.listeners().clear(); });
   console_ = std::make_unique<GtkConsoleWindow>(ui_, app_, context_, mode_.automation);
   notices_ = std::make_unique<GtkDesktopNotices>(app_, main_.window, mode_.at_login, [this] { present_main_window(); });

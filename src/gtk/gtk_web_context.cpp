@@ -23,7 +23,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
-WebKitWebContext* create_web_context(bool automation, std::function<WebKitWebView*()> automation_view) {
+WebKitWebContext* create_web_context(std::string panel_policy, bool automation,
+                                     std::function<WebKitWebView*()> automation_view) {
   const std::string data_dir = website_data_dir().string();
   const std::string cache_dir = (home_dir() / ".cache" / build::kBundleId / "WebsiteCache").string();
   const std::string local_storage = local_storage_dir().string();
@@ -34,7 +35,7 @@ WebKitWebContext* create_web_context(bool automation, std::function<WebKitWebVie
       local_storage.c_str(), "service-worker-registrations-directory", service_workers.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  register_app_scheme(context);
+  register_app_scheme(context, std::move(panel_policy));
   if (automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started),

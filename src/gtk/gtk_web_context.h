@@ -5,11 +5,13 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
 
 namespace rdk {
 
-// `automation_view` answers WebKitWebDriver's request for a browsing context;
-// it is used only when `automation` is set.
-WebKitWebContext* create_web_context(bool automation, std::function<WebKitWebView*()> automation_view);
+// `panel_policy` is the panel's Content-Security-Policy. `automation_view` answers
+// WebKitWebDriver's request for a browsing context; it is used only when `automation` is set.
+WebKitWebContext* create_web_context(std::string panel_policy, bool automation,
+                                     std::function<WebKitWebView*()> automation_view);
 
 }  // namespace rdk

@@ -35,13 +35,16 @@ AssetResponse panel_asset(std::string_view path) {
   return {200, mime_type_for(path), file->bytes};
 }
 
-std::string panel_content_security_policy() {
-  const std::string backend = build::kBackendOriginPattern;
+std::string panel_content_security_policy(const BackendOverride& backend) {
+  const std::string hosted = build::kBackendOriginPattern;
   // The bridge travels over WebKit script messages, which have no network origin,
   // so connect-src names only the daemon and the hosted backend besides 'self'.
+  std::string connect = "'self' http://127.0.0.1:19527 https://" + hosted + " wss://" + hosted;
+  // An https backend is also reached over wss, as the hosted one is; an http one is on loopback.
+  if (backend.origin.starts_with("https://")) connect += " " + backend.origin + " wss://" + backend.origin.substr(8);
+  else if (!backend.origin.empty()) connect += " " + backend.origin;
   return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
-         "connect-src 'self' http://127.0.0.1:19527 https://" + backend + " wss://" + backend +
-         "; object-src 'none'; base-uri 'none'; frame-ancestors 'none'";
+         "connect-src " + connect + "; object-src 'none'; base-uri 'none'; frame-ancestors 'none'";
 }
 
 }  // namespace rdk

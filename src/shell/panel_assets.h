@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/backend_override.h"
+
 namespace rdk {
 
 struct AssetResponse {
@@ -16,8 +18,9 @@ struct AssetResponse {
 AssetResponse panel_asset(std::string_view path);
 
 // The Content-Security-Policy sent with every panel response. The backend's
-// project subdomains come from the build settings.
-std::string panel_content_security_policy();
+// project subdomains come from the build settings; a backend given at run time is
+// admitted by its exact origin.
+std::string panel_content_security_policy(const BackendOverride& backend = {});
 
 // The MIME type for a file name by its extension; "application/octet-stream" otherwise.
 std::string_view mime_type_for(std::string_view path);

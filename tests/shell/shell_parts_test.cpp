@@ -6,6 +6,7 @@
 #include "app/tray_menu_handler.h"
 #include "settings/settings_commands.h"
 #include "shell/app_origin.h"
+#include "shell/backend_override.h"
 #include "shell/bridge.h"
 #include "shell/launch_mode.h"
 #include "shell/panel_assets.h"
@@ -71,6 +72,55 @@ TEST(PanelAssets, PolicyAdmitsTheDaemonAndTheBackendFromTheBuildSettings) {
             "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
             "connect-src 'self' http://127.0.0.1:19527 https://*.supabase.co wss://*.supabase.co; "
             "object-src 'none'; base-uri 'none'; frame-ancestors 'none'");
+}
+
+TEST(BackendOverride, TakesHttpsOriginsAndHttpOnlyOnLoopback) {
+  struct Case {
+    const char* url;
+    const char* origin;  // nullptr: refused
+  } cases[] = {
+      {"https://Project.example.com", "https://project.example.com"},
+      {"https://example.com:8443/", "https://example.com:8443"},
+      {"http://127.0.0.1:54321", "http://127.0.0.1:54321"},
+      {"http://127.8.9.10:1/", "http://127.8.9.10:1"},
+      {"http://LOCALHOST:54321", "http://localhost:54321"},
+      {"http://example.com:54321", nullptr},
+      {"http://192.168.1.2:54321", nullptr},
+      {"http://[::1]:54321", nullptr},
+      {"https://example.com/auth/v1", nullptr},
+      {"https://example.com?x=1", nullptr},
+      {"https://user:pw@example.com", nullptr},
+      {"https://exa;mple.com", nullptr},
+      {"ws://127.0.0.1:1", nullptr},
+      {"127.0.0.1:54321", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    Result<std::string> origin = backend_origin(c.url);
+    EXPECT_EQ(origin.ok(), c.origin != nullptr) << c.url;
+    if (origin && c.origin) {
+      EXPECT_EQ(origin.value(), c.origin) << c.url;
+    }
+  }
+}
+
+TEST(BackendOverride, PolicyAdmitsExactlyTheGivenOrigin) {
+  const std::string hosted = "connect-src 'self' http://127.0.0.1:19527 https://*.supabase.co wss://*.supabase.co";
+  EXPECT_NE(panel_content_security_policy({"http://127.0.0.1:54321", ""}).find(hosted + " http://127.0.0.1:54321;"),
+            std::string::npos);
+  EXPECT_NE(panel_content_security_policy({"https://b.example:8443", "k"})
+                .find(hosted + " https://b.example:8443 wss://b.example:8443;"),
+            std::string::npos);
+  EXPECT_EQ(panel_content_security_policy({"", "k"}), panel_content_security_policy());
+}
+
+TEST(BackendOverride, PageScriptCarriesOnlyWhatWasGiven) {
+  EXPECT_EQ(backend_override_script({}), "");
+  EXPECT_EQ(backend_override_script({"http://127.0.0.1:1", ""}),
+            "Object.defineProperty(window, \"roamdeskBackend\", {value: Object.freeze({\"url\":\"http://127.0.0.1:1\"})});");
+  // A key is data, never code.
+  EXPECT_EQ(backend_override_script({"", "k\"});alert(1)//\u2028"}),
+            R"(Object.defineProperty(window, "roamdeskBackend", {value: Object.freeze({"key":"k\"});alert(1)//\u2028"})});)");
 }
 
 TEST(OpenableUrl, TakesOnlyWebMailAndPhoneLinks) {

@@ -30,7 +30,8 @@ Faults and the phone can also be changed while running (token required):
   POST /stand-in/faults {"refuseToken", "slowMs", "invalidJson", "fail500", "rawBody"}
                         (rawBody: a text served as it is, status 200, to every contract request)
   POST /stand-in/phone  {"pairType": "p2p"|"relay"|null, "rttMs"}
-  GET  /stand-in/stats  -> {"requests": contract requests served}
+  GET  /stand-in/stats  -> {"requests": contract requests served, "routes": {"POST /connect": n, ...},
+                            "bindAuth": the last /bind-auth body accepted, or null}
 On start it prints "roamdesk-daemon stand-in listening on 127.0.0.1:{port}".`;
 
 function parseArgs(argv) {
@@ -259,6 +260,8 @@ function main() {
   const plane = new DataPlane(options, state);
   const faults = options.faults;
   let served = 0;
+  const servedByRoute = {};
+  let lastBindAuth = null;
   let port = options.port;
   const discoveryPort = 19528;
 
@@ -295,6 +298,7 @@ function main() {
       if (typeof body.accessToken !== 'string' || !body.accessToken) return [400, { error: 'accessToken 缺失' }];
       if (body.refreshToken !== null && typeof body.refreshToken !== 'string') return [400, { error: 'refreshToken 须为字符串或 null' }];
       state.account = { uid: accountUid(body.accessToken), hasRefreshToken: typeof body.refreshToken === 'string' };
+      lastBindAuth = { accessToken: body.accessToken, refreshToken: body.refreshToken };
       saveState(stateFile, state);
       return [200, { ok: true, uid: state.account.uid }];
     },
@@ -340,7 +344,7 @@ function main() {
       plane.phone = body.pairType ? { pairType: body.pairType, rttMs: body.rttMs ?? options.rttMs } : null;
       return [200, { phone: plane.phone }];
     },
-    'GET /stand-in/stats': () => [200, { requests: served }],
+    'GET /stand-in/stats': () => [200, { requests: served, routes: servedByRoute, bindAuth: lastBindAuth }],
   };
 
   const server = http.createServer(async (req, res) => {
@@ -358,6 +362,7 @@ function main() {
         return send(res, status, reply);
       }
       served += 1;
+      servedByRoute[route] = (servedByRoute[route] || 0) + 1;
       if (faults.slowMs) await new Promise((r) => setTimeout(r, faults.slowMs));
       if (!authorized || faults.refuseToken) return send(res, 401, { error: 'unauthorized' });
       if (faults.invalidJson) return send(res, 200, '<html>not json</html>', 'text/html');

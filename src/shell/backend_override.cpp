@@ -1,0 +1,78 @@
+#include "shell/backend_override.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "core/json.h"
+
+namespace rdk {
+
+namespace {
+
+bool is_host_name(std::string_view host) {
+  return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  });
+}
+
+bool is_loopback(const std::string& host) {
+  if (g_ascii_strcasecmp(host.c_str(), "localhost") == 0) return true;
+  GInetAddress* address = g_inet_address_new_from_string(host.c_str());
+  if (!address) return false;
+  const bool loopback = g_inet_address_get_family(address) == G_SOCKET_FAMILY_IPV4 &&
+                        g_inet_address_get_is_loopback(address);
+  g_object_unref(address);
+  return loopback;
+}
+
+}  // namespace
+
+Result<std::string> backend_origin(std::string_view url) {
+  const std::string text(url);
+  GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!parsed) return Failure{"不是有效的 URL"};
+  std::unique_ptr<GUri, decltype(&g_uri_unref)> guard(parsed, g_uri_unref);
+
+  const std::string scheme = g_uri_get_scheme(parsed);
+  const char* host = g_uri_get_host(parsed);
+  const std::string_view path = g_uri_get_path(parsed);
+  if (scheme != "https" && scheme != "http") return Failure{"只接受 https（本机回环地址也可用 http）"};
+  if (!host || !is_host_name(host)) return Failure{"主机须为域名或 IPv4 地址"};
+  if (g_uri_get_userinfo(parsed) || g_uri_get_query(parsed) || g_uri_get_fragment(parsed) ||
+      (!path.empty() && path != "/")) {
+    return Failure{"只能是源（scheme://主机[:端口]），不含用户、路径、查询或片段"};
+  }
+  if (scheme == "http" && !is_loopback(host)) return Failure{"http 只用于本机回环地址，其他主机须用 https"};
+
+  std::string name(host);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return g_ascii_tolower(c); });
+  std::string origin = scheme + "://" + name;
+  if (g_uri_get_port(parsed) != -1) origin += ":" + std::to_string(g_uri_get_port(parsed));
+  return origin;
+}
+
+BackendOverride read_backend_override() {
+  BackendOverride backend;
+  if (const char* url = std::getenv("ROAMDESK_BACKEND_URL"); url && *url) {
+    Result<std::string> origin = backend_origin(url);
+    if (origin) backend.origin = origin.value();
+    else std::fprintf(stderr, "ROAMDESK_BACKEND_URL 未采用：%s\n", origin.error().c_str());
+  }
+  if (const char* key = std::getenv("ROAMDESK_BACKEND_KEY"); key && *key) backend.key = key;
+  return backend;
+}
+
+std::string backend_override_script(const BackendOverride& backend) {
+  if (backend.origin.empty() && backend.key.empty()) return "";
+  Json value = Json::object();
+  if (!backend.origin.empty()) value["url"] = backend.origin;
+  if (!backend.key.empty()) value["key"] = backend.key;
+  return "Object.defineProperty(window, \"roamdeskBackend\", {value: Object.freeze(" +
+         value.dump(-1, ' ', true, Json::error_handler_t::replace) + ")});";
+}
+
+}  // namespace rdk
