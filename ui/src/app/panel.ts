@@ -2,6 +2,7 @@ import { findElements, type Elements } from "./elements";
 import { initialState, type ViewModel } from "./state";
 import { createToast } from "./toast";
 import { idleServicesPoll, type ServicesPoll } from "../workbench/services-poll";
+import { initialPairingState, type PairingState } from "../pairing/state";
 
 // What every controller works on: the view-model, the page's elements, the toast, and the
 // flow bookkeeping that is timers or promises rather than view state.
@@ -13,6 +14,7 @@ export interface Panel {
   fdaProbePending: Promise<void> | null;
   providerScanPending: Promise<void> | null;
   servicesPoll: ServicesPoll;
+  pairing: PairingState;
 }
 
 export function createPanel(doc: Document): Panel {
@@ -25,5 +27,6 @@ export function createPanel(doc: Document): Panel {
     fdaProbePending: null,
     providerScanPending: null,
     servicesPoll: idleServicesPoll(),
+    pairing: initialPairingState(),
   };
 }

@@ -18,6 +18,7 @@ import type { Panel } from "./panel";
 import { computeStatus, statusSubLine } from "../model/status";
 import { compareVersions } from "../model/versions";
 import { renderProviders } from "../workbench/providers";
+import { renderQrArea } from "../pairing/qr-area";
 
 // Redraws elements from the view-model. Texts are always set as text, never as markup.
 
@@ -26,6 +27,8 @@ export function renderAll(p: Panel): void {
   renderConnectionInfo(p);
   renderFirstPassword(p);
   renderAccountCard(p);
+  // Waits for the backend at times; the next renderAll may start before it ends.
+  void renderQrArea(p);
 }
 
 function transportRunning(p: Panel): boolean {
