@@ -53,8 +53,19 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || $headless; then
   export DBUS_SESSION_BUS_ADDRESS
 fi
 
-# The daemon stand-in with a phone on a direct path, on a free port.
-exec 5< <(node tools/daemon/roamdesk-daemon.js --port 0 --phone p2p --token-file "$HOME/.roamdesk/v2/api-token" & echo "pid $!")
+# A local web server for the workbench page to mount, on a free port.
+web_port=$(free_port)
+node -e 'require("http").createServer((q, r) => r.end("<!doctype html><title>demo dev server</title>hello"))
+  .listen(Number(process.argv[1]), "127.0.0.1")' "$web_port" &
+pids+=($!)
+# A model provider in the terminal's environment, unless the caller has one.
+if [ -z "${ANTHROPIC_BASE_URL:-}" ]; then
+  export ANTHROPIC_BASE_URL=https://api.anthropic.example ANTHROPIC_AUTH_TOKEN=sk-ant-demo-0123456789abcdef
+fi
+
+# The daemon stand-in with a phone on a direct path, on a free port; it finds the web server.
+exec 5< <(node tools/daemon/roamdesk-daemon.js --port 0 --phone p2p --token-file "$HOME/.roamdesk/v2/api-token" \
+  --discover-ports "3000,5173,8000,8080,8888,5432,6379,$web_port" & echo "pid $!")
 read -r _ daemon_pid <&5
 read -r daemon_line <&5
 pids+=("$daemon_pid")
@@ -98,6 +109,27 @@ cp "$HOME/.cache/io.roamdesk.app.v2/icons/roamdesk-tray.png" "$out/tray-icon.png
 if tray_enabled 连接; then tray_choose 连接; fi
 wait_until 60 tray_enabled 断开
 shot "$main" main-window.png
+
+# The workbench page: the web server mounted through the daemon (what the page's 挂载 does),
+# then the tab 工作台 chosen from the keyboard (the second stop in the tab order).
+node -e 'const [port, web, tokenFile] = process.argv.slice(1);
+  const token = require("fs").readFileSync(tokenFile, "utf8").trim();
+  fetch(`http://127.0.0.1:${port}/services/mount`, { method: "POST",
+    headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
+    body: JSON.stringify({ name: `localhost:${web}`, localPort: Number(web), externalPort: null }) })
+  .then((r) => process.exit(r.ok ? 0 : 1))' "$RDK_DAEMON_PORT" "$web_port" "$HOME/.roamdesk/v2/api-token"
+xdotool windowfocus "$main"
+xdotool key Tab Tab space
+settled() {  # the window looks the same a second apart, and no longer like the home page
+  import -window "$1" "$out/.probe.png" || return 1
+  sleep 1
+  import -window "$1" "$out/.probe2.png" || return 1
+  compare -metric AE "$out/.probe.png" "$out/.probe2.png" null: 2>/dev/null &&
+    ! compare -metric AE "$out/.probe2.png" "$out/main-window.png" null: 2>/dev/null
+}
+wait_until 30 settled "$main"
+mv "$out/.probe2.png" "$out/workbench-page.png" && echo "demo: saved artifacts/demo/workbench-page.png"
+rm -f "$out/.probe.png"
 tray_choose 打开工作台
 console=
 find_console() { console=$(xdotool search --onlyvisible --classname roamdesk | grep -vx "$main" | head -1); [ -n "$console" ]; }
