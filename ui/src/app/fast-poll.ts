@@ -1,5 +1,5 @@
 import type { Panel } from "./panel";
-import { refreshWorkbench } from "./refresh";
+import { pollWorkbench } from "./refresh";
 
 // While a workbench start runs, its progress is polled quickly, but never for more than 600 s.
 export const FAST_POLL_MS = 1_200;
@@ -8,7 +8,7 @@ export const FAST_POLL_CAP_MS = 600_000;
 export function startFastPoll(p: Panel): void {
   if (p.fastPoll) return;
   p.fastPoll = {
-    tick: setInterval(() => void refreshWorkbench(p), FAST_POLL_MS),
+    tick: setInterval(() => void pollWorkbench(p), FAST_POLL_MS),
     cap: setTimeout(() => stopFastPoll(p), FAST_POLL_CAP_MS),
   };
 }

@@ -6,7 +6,8 @@ import { autoStartWorkbench } from "../home/workbench-start";
 import { syncServicesPoll } from "../workbench/services-poll";
 
 // The two polls that feed the view-model. Each completion overwrites what it owns and redraws;
-// overlapping polls are fine, the last completion wins.
+// overlapping refreshes are fine, the last completion wins, but the workbench timers go through
+// pollWorkbench so that they never run two manager polls at once.
 
 export async function refreshDaemonStatus(p: Panel): Promise<void> {
   try {
@@ -34,4 +35,17 @@ export async function refreshWorkbench(p: Panel): Promise<void> {
   }
   renderAll(p);
   void autoStartWorkbench(p);
+}
+
+const workbenchPolls = new WeakMap<Panel, Promise<void>>();
+
+// The timers' workbench refresh. A manager that hangs holds its call for minutes, so a tick
+// that comes while the previous poll still runs joins it instead of starting another manager.
+export function pollWorkbench(p: Panel): Promise<void> {
+  let poll = workbenchPolls.get(p);
+  if (!poll) {
+    poll = refreshWorkbench(p).finally(() => workbenchPolls.delete(p));
+    workbenchPolls.set(p, poll);
+  }
+  return poll;
 }

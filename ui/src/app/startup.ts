@@ -8,7 +8,7 @@ import { connectFlow } from "../home/connect-flow";
 import { wireHome } from "../home/home";
 import type { Panel } from "./panel";
 import { checkFdaReminder, probeFda, wirePermissionGate } from "../settings/permission-gate";
-import { refreshDaemonStatus, refreshWorkbench } from "./refresh";
+import { pollWorkbench, refreshDaemonStatus } from "./refresh";
 import { loadAppSettings, showAppVersion, wireSettingsPage } from "../settings/settings-page";
 import { wireTabs } from "./tabs";
 import { subscribeTrayEvents } from "./tray-events";
@@ -45,7 +45,7 @@ async function restoreAccount(p: Panel): Promise<void> {
 }
 
 async function refreshWorkbenchThenProbe(p: Panel): Promise<void> {
-  await refreshWorkbench(p);
+  await pollWorkbench(p);
   void requestProviderScan(p);
   void probeFda(p, false);
 }
@@ -67,5 +67,5 @@ export function startPanel(p: Panel): void {
   void refreshDaemonThenAutoConnect(p);
   void refreshWorkbenchThenProbe(p);
   setInterval(() => void refreshDaemonStatus(p), DAEMON_POLL_MS);
-  setInterval(() => void refreshWorkbench(p), WORKBENCH_POLL_MS);
+  setInterval(() => void pollWorkbench(p), WORKBENCH_POLL_MS);
 }
