@@ -271,4 +271,33 @@ describe("panel in Chromium", () => {
     expect(problems).toEqual([]);
     await page.close();
   });
+
+  it("QR gate while nobody is signed in", async () => {
+    const { page, problems } = await open(daemonWith({ running: true, peerState: "idle" }));
+    const gate = page.locator("#qr-gate");
+    await gate.waitFor();
+    await page.locator("#qr-gate.pulse").waitFor();
+    expect(await style(page, "#qr-gate", "animation-name")).toBe("rdk-gate-pulse");
+    // After its two pulses the gate rests at its own size.
+    await page.waitForFunction(() => document.getAnimations().length === 0);
+    await gate.screenshot({ path: join(artifactsDir, "qr-gate.png") });
+
+    expect(await style(page, "#qr-mosaic", "filter")).toBe("blur(1.5px) grayscale(1)");
+    expect(await style(page, "#qr-mosaic", "opacity")).toBe("0.55");
+    expect(await style(page, "#qr-mosaic", "border-top-left-radius")).toBe("8px");
+    expect(await page.locator("#qr-mosaic").evaluate((c: HTMLCanvasElement) => [c.width, c.offsetWidth])).toEqual([240, 256]);
+    // The top-left finder: dark outside, a light ring one cell (240/21 px) in.
+    const pixels = await page.locator("#qr-mosaic").evaluate((c: HTMLCanvasElement) => {
+      const ctx = c.getContext("2d")!;
+      return [Array.from(ctx.getImageData(3, 3, 1, 1).data), Array.from(ctx.getImageData(17, 17, 1, 1).data)];
+    });
+    expect(pixels).toEqual([
+      [26, 26, 26, 255],
+      [255, 255, 255, 255],
+    ]);
+    expect(await page.locator("#qr-box").isHidden()).toBe(true);
+    expect(await page.locator("#qr-hint").isHidden()).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
 });
