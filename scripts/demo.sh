@@ -15,7 +15,11 @@ cmake --build "$build" -j2 --target roamdesk
 out="$top/artifacts/demo"
 rm -rf "$out/home"
 mkdir -p "$out/home"
-export HOME="$out/home" XDG_RUNTIME_DIR="$out/home" NO_AT_BRIDGE=1
+# Everything the app, GTK and WebKit write stays below the demo's own HOME, also
+# what follows the caller's XDG base directories (the autostart entry, caches).
+export HOME="$out/home" NO_AT_BRIDGE=1
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache" \
+  XDG_STATE_HOME="$HOME/.local/state" XDG_RUNTIME_DIR="$HOME"
 export ROAMDESK_NODE="$top/tools/manager/node_modules/.bin/node"
 pids=()
 manager="$top/tools/manager/app-tools/roamdesk-ui-manager.js"

@@ -149,7 +149,8 @@ void on_fetched(GObject* data, GAsyncResult* result, gpointer request) {
     if (clearing->host == webkit_website_data_get_name(website)) doomed = g_list_prepend(doomed, website);
   }
   if (doomed) {
-    webkit_website_data_manager_remove(clearing->data, kLocalStorage, doomed, nullptr, on_removed, clearing.release());
+    WebKitWebsiteDataManager* manager = clearing->data;
+    webkit_website_data_manager_remove(manager, kLocalStorage, doomed, nullptr, on_removed, clearing.release());
   } else {
     clearing->done->set_value();
   }

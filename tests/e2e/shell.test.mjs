@@ -345,38 +345,3 @@ describe("console window", () => {
     assert.match(reply.error, /^控制台地址无效（not a url）：/);
   });
 });
-
-describe("console storage purge", () => {
-  test("a stuck auto-login wipes the local storage the console page wrote", async () => {
-    const workbench = await startWorkbench();
-    let app = await startApp();
-    const storage = path.join(app.home, ".local/share/io.roamdesk.app.v2/WebsiteData/Default/WebKit/LocalStorage");
-    try {
-      assert.deepEqual(await invoke(app, "console_open", { url: workbench.url("/store?value=secret") }), { ok: true, value: null });
-      await waitFor(() => fs.existsSync(storage) && fs.readdirSync(storage).some((f) => f.startsWith("http_127.0.0.1")), {
-        what: "local storage on disk",
-      });
-      // One check marks the stuck page, the next purges and loads the URL again.
-      assert.deepEqual(await invoke(app, "console_open", { url: workbench.url("/api/auth/auto?ticket=t") }), {
-        ok: true,
-        value: null,
-      });
-      await waitFor(() => !fs.existsSync(storage), { what: "the purge", timeout: 30000, interval: 200 });
-      await stopApp(app, { keepHome: true });
-
-      // A fresh start of the app over the same HOME finds nothing stored.
-      app = await startApp({ home: app.home });
-      app.ownsHome = true;
-      assert.deepEqual(await invoke(app, "console_open", { url: workbench.url("/") }), { ok: true, value: null });
-      const main = await app.driver.currentWindow();
-      const handle = await waitFor(async () => (await app.driver.windowHandles()).find((h) => h !== main), {
-        what: "the console window",
-      });
-      await app.driver.switchTo(handle);
-      assert.equal(await app.driver.execute("return localStorage.getItem('probe')"), null);
-    } finally {
-      await stopApp(app);
-      await workbench.stop();
-    }
-  });
-});

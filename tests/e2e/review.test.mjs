@@ -1,0 +1,173 @@
+// The real app under a virtual display: the workbench window (its URL, its keys, its
+// watchdog, the clearing of its stored data) and what start-up repairs.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import {
+  appBinary,
+  freePort,
+  invoke,
+  makeHome,
+  pressKeysIn,
+  runTool,
+  startApp,
+  stopApp,
+  trayMenu,
+  waitFor,
+} from "./harness.mjs";
+import { startWorkbench } from "./workbench_server.mjs";
+
+// The console window's handle, once it exists.
+async function consoleHandle(app) {
+  const main = await app.driver.currentWindow();
+  return waitFor(async () => (await app.driver.windowHandles()).find((h) => h !== main), { what: "the console window" });
+}
+
+// Runs `script` in the console page and switches back to the main window.
+async function inConsole(app, script) {
+  const main = await app.driver.currentWindow();
+  await app.driver.switchTo(await consoleHandle(app));
+  try {
+    return await app.driver.execute(script);
+  } finally {
+    await app.driver.switchTo(main);
+  }
+}
+
+const open = async (app, url) => assert.deepEqual(await invoke(app, "console_open", { url }), { ok: true, value: null });
+const visibility = (app) => app.driver.execute("return document.visibilityState");
+
+describe("workbench window", () => {
+  let app;
+  let workbench;
+  before(async () => {
+    workbench = await startWorkbench();
+    app = await startApp({ env: { RDK_DAEMON_PORT: String(await freePort()) } });
+  });
+  after(async () => {
+    await stopApp(app);
+    await workbench.stop();
+  });
+
+  test("loads the URL exactly as the panel gave it", async () => {
+    // The panel escapes "+ / = &" in an auto-login ticket.
+    await open(app, workbench.url("/ticket?ticket=a%2Bb%2Fc%3Dd%26e"));
+    await waitFor(() => workbench.targets("/ticket").length > 0, { what: "the ticket request" });
+    assert.deepEqual(workbench.targets("/ticket"), ["/ticket?ticket=a%2Bb%2Fc%3Dd%26e"]);
+    await open(app, workbench.url("/percent?q=100%"));
+    await waitFor(() => workbench.hits("/percent") > 0, { what: "a URL with a stray %" });
+  });
+
+  test("a failed page is loaded again at the latest show's URL only", async () => {
+    await open(app, workbench.url("/old?ticket=1"));
+    await open(app, workbench.url("/new?ticket=2"));
+    await waitFor(() => workbench.targets("/check?from=%2Fnew").length > 0, { what: "a check of the new page" });
+    const oldLoads = workbench.hits("/old");
+    // The page fails to load (nothing listens there); the watchdog brings the workbench back.
+    const closed = await freePort();
+    await inConsole(app, `location.href = "http://127.0.0.1:${closed}/"`);
+    await waitFor(() => workbench.hits("/new") >= 2, { what: "the new URL loaded again", timeout: 20000 });
+    const checks = workbench.targets("/check?from=%2Fnew").length;
+    await waitFor(() => workbench.targets("/check?from=%2Fnew").length > checks, { what: "a later check", timeout: 20000 });
+    assert.equal(workbench.hits("/old"), oldLoads);
+    assert.equal(workbench.hits("/new"), 2, "a loaded page is left alone");
+  });
+
+  test("keys typed into the page reach it; Ctrl+Shift+W hides the window, Ctrl+W still hides the panel", async () => {
+    await open(app, workbench.url("/keys"));
+    await waitFor(() => inConsole(app, "return document.title === 'keys' && document.activeElement.tagName === 'INPUT'"), {
+      what: "the keys page with its input focused",
+    });
+    await pressKeysIn(app, "keys", "ctrl+w");
+    await pressKeysIn(app, "keys", "ctrl+q");
+    await waitFor(async () => (await inConsole(app, "return keysSeen.join()")).includes("ctrl+q"), { what: "the keys in the page" });
+    assert.deepEqual(
+      (await inConsole(app, "return keysSeen")).filter((k) => k.startsWith("ctrl+") && k !== "ctrl+control"),
+      ["ctrl+w", "ctrl+q"],
+    );
+    assert.equal(await inConsole(app, "return document.visibilityState"), "visible");
+
+    await pressKeysIn(app, "keys", "ctrl+shift+w");
+    await waitFor(async () => (await inConsole(app, "return document.visibilityState")) === "hidden", {
+      what: "the workbench window to hide",
+    });
+    await pressKeysIn(app, "Roamdesk", "ctrl+w");
+    await waitFor(async () => (await visibility(app)) === "hidden", { what: "the main window to hide" });
+  });
+
+  test("Ctrl+Shift+Q in the workbench window ends the app", async () => {
+    await open(app, workbench.url("/keys"));
+    await pressKeysIn(app, "keys", "ctrl+shift+q");
+    await waitFor(() => !fs.existsSync(`/proc/${app.pid}`), { what: "the app to end" });
+  });
+});
+
+describe("workbench storage", () => {
+  test("a stuck auto-login clears the workbench's storage only, and the page stores again afterwards", async () => {
+    const workbench = await startWorkbench();
+    let app = await startApp();
+    const storage = path.join(app.home, ".local/share/io.roamdesk.app.v2/WebsiteData/Default/WebKit/LocalStorage");
+    const stored = (needle) =>
+      fs.existsSync(storage) &&
+      fs.readdirSync(storage).some((file) => fs.readFileSync(path.join(storage, file)).includes(Buffer.from(needle, "utf16le")));
+    const panelValue = () => app.driver.execute("return localStorage.getItem('rdk.daemon.session')");
+    try {
+      await waitFor(() => app.driver.execute("return document.readyState === 'complete'"), { what: "the panel page" });
+      await app.driver.execute("localStorage.setItem('rdk.daemon.session', 'panel-keeps-this')");
+      await open(app, workbench.url("/store?value=workbench-secret"));
+      await waitFor(() => stored("workbench-secret") && stored("panel-keeps-this"), { what: "both values on disk" });
+
+      // One check marks the stuck page, the next clears the storage and loads the URL again.
+      await open(app, workbench.url("/api/auth/auto?ticket=t"));
+      await waitFor(() => workbench.targets("/seen?probe=null").length > 0, { what: "the reloaded page finding nothing", timeout: 30000 });
+      assert.deepEqual(workbench.targets("/seen"), ["/seen?probe=workbench-secret", "/seen?probe=null"]);
+      await waitFor(() => !stored("workbench-secret"), { what: "the value gone from disk" });
+      assert.equal(stored("panel-keeps-this"), true);
+      await app.driver.execute("location.reload()");
+      await waitFor(async () => (await panelValue()) === "panel-keeps-this", { what: "the panel's value after a reload" });
+
+      // Storage written after the clearing survives a restart.
+      await open(app, workbench.url("/store?value=written-later"));
+      await waitFor(() => stored("written-later"), { what: "the later value on disk" });
+      await stopApp(app, { keepHome: true });
+      app = await startApp({ home: app.home });
+      app.ownsHome = true;
+      await open(app, workbench.url("/"));
+      assert.equal(await inConsole(app, "return localStorage.getItem('probe')"), "written-later");
+      assert.equal(await panelValue(), "panel-keeps-this");
+    } finally {
+      await stopApp(app);
+      await workbench.stop();
+    }
+  });
+});
+
+describe("start-up", () => {
+  test("runs without a writable cache folder and repairs a start-at-login entry of another copy", async () => {
+    const home = makeHome();
+    const entry = path.join(home, ".config", "autostart", "io.roamdesk.app.v2.desktop");
+    fs.mkdirSync(path.dirname(entry), { recursive: true });
+    fs.writeFileSync(entry, "[Desktop Entry]\nType=Application\nName=Roamdesk\nExec=/opt/old/roamdesk --autostart\n");
+    const cacheFile = path.join(home, "cache-is-a-file");
+    fs.writeFileSync(cacheFile, "");
+    const app = await startApp({ home, env: { XDG_CACHE_HOME: cacheFile, RDK_DAEMON_PORT: String(await freePort()) } });
+    app.ownsHome = true;
+    try {
+      await waitFor(async () => (await trayMenu(app)).some((item) => item.label === "退出"), { what: "the tray menu" });
+      const icon = await runTool(
+        "gdbus",
+        ["call", "--session", "--dest", "io.roamdesk.app.v2", "--object-path", "/org/ayatana/NotificationItem/main_tray",
+         "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "IconName"],
+        { env: app.env },
+      );
+      assert.match(icon, /'io\.roamdesk\.app\.v2'/);
+      const text = fs.readFileSync(entry, "utf8");
+      assert.match(text, new RegExp(`^Exec="${appBinary.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}" --autostart$`, "m"));
+      assert.match(text, /^X-GNOME-Autostart-enabled=true$/m);
+    } finally {
+      await stopApp(app);
+    }
+  });
+});
