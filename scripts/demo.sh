@@ -77,6 +77,20 @@ export RDK_DAEMON_PORT=${daemon_line##*:}
 export RDK_UI_PORT=$(free_port)
 echo "demo: daemon stand-in on 127.0.0.1:$RDK_DAEMON_PORT, workbench on port $RDK_UI_PORT, HOME=$HOME"
 
+# The account backend stand-in with a demo account (a fresh password each run), reached by the
+# app through its run-time override of the backend.
+demo_email=demo@roamdesk.test
+demo_password=$(node -e 'console.log(require("crypto").randomBytes(9).toString("base64url"))')
+export ROAMDESK_BACKEND_KEY=sb_publishable_roamdesk_demo_key_0000000000000
+exec 6< <(node tools/backend/roamdesk-backend.js --port 0 --key "$ROAMDESK_BACKEND_KEY" \
+  --user "$demo_email:$demo_password" & echo "pid $!")
+read -r _ backend_pid <&6
+read -r backend_line <&6
+pids+=("$backend_pid")
+export ROAMDESK_BACKEND_URL=${backend_line##* }
+echo "demo: account backend stand-in on $ROAMDESK_BACKEND_URL"
+echo "demo: sign in (设置 → 账号, or the form on the home page) with $demo_email / $demo_password"
+
 if ! $headless; then
   "$build/roamdesk" "$@"
   exit $?
@@ -134,6 +148,33 @@ settled() {  # the window looks the same a second apart, and no longer like the 
 wait_until 30 settled "$main"
 mv "$out/.probe2.png" "$out/workbench-page.png" && echo "demo: saved artifacts/demo/workbench-page.png"
 rm -f "$out/.probe.png"
+# The account card signed out, then signed in from the keyboard with the demo account: the
+# tab 设置, then Tab into the e-mail field, the password, Enter. Signed in, the daemon is bound.
+xdotool windowfocus "$main"
+xdotool mousemove --window "$main" 400 22 click 1
+wait_until 30 settled "$main"
+mv "$out/.probe2.png" "$out/account-signed-out.png" && echo "demo: saved artifacts/demo/account-signed-out.png"
+xdotool key Tab && xdotool type "$demo_email" && xdotool key Tab && xdotool type "$demo_password" && xdotool key Return
+daemon_bound() {
+  node -e 'const [port, tokenFile] = process.argv.slice(1);
+    const token = require("fs").readFileSync(tokenFile, "utf8").trim();
+    fetch(`http://127.0.0.1:${port}/status`, { headers: { authorization: `Bearer ${token}` } })
+      .then((r) => r.json()).then((s) => process.exit(s.network?.authBound ? 0 : 1), () => process.exit(1))' \
+    "$RDK_DAEMON_PORT" "$HOME/.roamdesk/v2/api-token"
+}
+signed_in_look() {  # steady for 2 s (the sign-in has ended) and no longer the signed-out card
+  import -window "$main" "$out/.probe.png" || return 1
+  sleep 2
+  import -window "$main" "$out/.probe2.png" || return 1
+  compare -metric AE "$out/.probe.png" "$out/.probe2.png" null: 2>/dev/null &&
+    ! compare -metric AE "$out/.probe2.png" "$out/account-signed-out.png" null: 2>/dev/null
+}
+wait_until 30 daemon_bound
+wait_until 60 signed_in_look
+mv "$out/.probe2.png" "$out/account-signed-in.png" && echo "demo: saved artifacts/demo/account-signed-in.png"
+rm -f "$out/.probe.png"
+echo "demo: the daemon is bound to $demo_email"
+
 tray_choose 打开工作台
 console=
 find_console() { console=$(xdotool search --onlyvisible --classname roamdesk | grep -vx "$main" | head -1); [ -n "$console" ]; }
