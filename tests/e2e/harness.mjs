@@ -217,7 +217,8 @@ export async function startDaemon(home, args = []) {
 export async function startBackend(args = [], key = "sb_publishable_e2e_tests_key_00000000000000000") {
   const script = path.join(checkout, "tools", "backend", "roamdesk-backend.js");
   const child = spawn(process.execPath, [script, "--port", "0", "--key", key, ...args], { stdio: ["ignore", "pipe", "ignore"] });
-  const line = await readLine(child.stdout, "the backend stand-in", 30000).catch((error) => error.message);
+  // The embedded database takes seconds to start, many more on a busy machine.
+  const line = await readLine(child.stdout, "the backend stand-in", 120000).catch((error) => error.message);
   const url = line.match(/(http:\/\/127\.0\.0\.1:\d+)$/)?.[1];
   if (!url) {
     await endTree(child);

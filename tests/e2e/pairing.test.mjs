@@ -63,7 +63,7 @@ async function codeShows(previous, what) {
       const ticket = new URL(url).searchParams.get("t");
       return ticket !== previous ? new URL(url) : null;
     },
-    { timeout: 45000, interval: 250, what },
+    { timeout: 60000, interval: 250, what },
   );
 }
 
