@@ -7,11 +7,16 @@ import { after, before, describe, test } from "node:test";
 
 import {
   appBinary,
+  artifactsDir,
   freePort,
   invoke,
   makeHome,
+  node22,
   pressKeysIn,
+  processTree,
   runTool,
+  startDaemon,
+  stopWorkbench,
   startApp,
   stopApp,
   trayMenu,
@@ -49,6 +54,30 @@ describe("workbench window", () => {
   after(async () => {
     await stopApp(app);
     await workbench.stop();
+  });
+
+  test("the panel's text and code fields use the Linux CJK faces for Latin and Chinese alike", async () => {
+    await waitFor(() => app.driver.execute("return document.readyState === 'complete'"), { what: "the panel page" });
+    const widths = await app.driver.execute(
+      `const widthIn = (font) => {
+         const probe = document.createElement("span");
+         probe.style.font = font;
+         probe.textContent = "Roamdesk 2.0 连接";
+         document.body.append(probe);
+         const width = probe.getBoundingClientRect().width;
+         probe.remove();
+         return width;
+       };
+       const family = (selector) => getComputedStyle(document.querySelector(selector)).fontFamily;
+       return [
+         widthIn("14px " + family("body")), widthIn('14px "Noto Sans CJK SC"'), widthIn('14px "DejaVu Sans"'),
+         widthIn("12px " + family("#admin-pw")), widthIn('12px "Noto Sans Mono CJK SC"'),
+       ];`,
+    );
+    assert.equal(widths[0], widths[1]);
+    assert.notEqual(widths[2], widths[1], "the measure tells the faces apart");
+    assert.equal(widths[3], widths[4]);
+    await app.driver.screenshot(path.join(artifactsDir, "linux-fonts.png"));
   });
 
   test("loads the URL exactly as the panel gave it", async () => {
@@ -168,6 +197,81 @@ describe("start-up", () => {
       assert.match(text, /^X-GNOME-Autostart-enabled=true$/m);
     } finally {
       await stopApp(app);
+    }
+  });
+});
+
+// Whether a workbench manager "start" runs below the app.
+function managerStarting(app) {
+  return processTree(app.pid).some((pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("roamdesk-ui-manager.js\0start");
+    } catch {
+      return false;
+    }
+  });
+}
+
+describe("panel connect flow", () => {
+  // The first start of a workbench downloads its component for a while: long enough to act in.
+  const managerEnv = { ROAMDESK_NODE: node22, RDK_UI_PORT: "0", RDK_MANAGER_DOWNLOAD_MS: "4000" };
+  const text = (app, id) => app.driver.execute("return document.getElementById(arguments[0]).textContent", [id]);
+  const click = (app, id) => app.driver.execute("document.getElementById(arguments[0]).click()", [id]);
+
+  test("断开 during a connect cancels what the connect had left to do", async () => {
+    const home = makeHome();
+    const port = await freePort();
+    // No daemon at start-up, so no connect of the panel's own: the user connects.
+    const app = await startApp({ home, env: { ...managerEnv, RDK_DAEMON_PORT: String(port) } });
+    const daemon = await startDaemon(home, ["--port", String(port)]);
+    try {
+      await waitFor(() => app.driver.execute("const b = document.getElementById('btn-connect'); return !b.disabled && b.textContent === '连接'"), {
+        what: "the daemon found",
+      });
+      await click(app, "btn-connect");
+      await waitFor(async () => (await text(app, "btn-connect")) === "断开" && managerStarting(app), {
+        what: "connected, the workbench starting",
+      });
+      await click(app, "btn-connect");
+      await waitFor(async () => (await text(app, "toast")) === "已断开", { what: "已断开" });
+      await waitFor(async () => !managerStarting(app) && (await text(app, "cloud-state")) === "未运行", {
+        what: "the start over and its workbench stopped",
+        timeout: 30000,
+      });
+      assert.equal((await app.driver.windowHandles()).length, 1, "no workbench window");
+      assert.equal(await text(app, "status-text"), "未连接");
+    } finally {
+      await stopApp(app);
+      await daemon.stop();
+      await stopWorkbench(home).catch(() => {});
+      fs.rmSync(home, { recursive: true, force: true });
+    }
+  });
+
+  test("the first password shown is the one the workbench keeps, and it stays", async () => {
+    const home = makeHome();
+    // The daemon has a network and its data plane off: the panel connects at start-up.
+    const daemon = await startDaemon(home);
+    const app = await startApp({ home, env: { ...managerEnv, RDK_DAEMON_PORT: String(daemon.port) } });
+    try {
+      await app.driver.execute(
+        `const value = document.getElementById("first-pw-value");
+         window.shownPasswords = [];
+         new MutationObserver(() => value.textContent && shownPasswords.push(value.textContent))
+           .observe(value, { childList: true, characterData: true, subtree: true });`,
+      );
+      assert.equal(await text(app, "first-pw-value"), "", "observed from before the first password");
+      await waitFor(async () => !managerStarting(app) && (await text(app, "cloud-state")) === "运行中 ✓", {
+        what: "the workbench started",
+        timeout: 30000,
+      });
+      const config = JSON.parse(fs.readFileSync(path.join(home, ".roamdesk/v2/config.json"), "utf8"));
+      assert.deepEqual(await app.driver.execute("return window.shownPasswords"), [config.ui.adminPassword]);
+    } finally {
+      await stopApp(app);
+      await daemon.stop();
+      await stopWorkbench(home).catch(() => {});
+      fs.rmSync(home, { recursive: true, force: true });
     }
   });
 });

@@ -194,6 +194,56 @@ describe("panel in Chromium", () => {
     await page.close();
   });
 
+  it("Linux faces, and a steady hero at the minimum window size", async () => {
+    const downloading = { received: 147.5 * MB, total: 320 * MB, at: Date.now() };
+    const { page, problems } = await open({
+      ...daemonWith({ running: true, peerState: "idle" }),
+      console_status: { value: { running: false, healthy: false, component: downloading } },
+    });
+    await page.setViewportSize({ width: 420, height: 620 });
+    await page.locator("#status-text", { hasText: "下载工作台组件 147.5/320.0 MB" }).waitFor();
+    await shoot(page, "linux-minimum-size");
+
+    // One line, inside the hero, digits of one width.
+    const hero = await page.locator("#status-text").evaluate((element) => {
+      const style = getComputedStyle(element);
+      return {
+        lines: Math.round(element.getBoundingClientRect().height / parseFloat(style.lineHeight)),
+        fits: element.scrollWidth <= element.clientWidth,
+        digits: style.fontVariantNumeric,
+      };
+    });
+    expect(hero).toEqual({ lines: 1, fits: true, digits: "tabular-nums" });
+    expect(await page.locator("#net-traffic").evaluate((element) => element.innerText)).toBe("↓ 12.4 MB  ↑ 3.1 MB");
+    // No workbench yet: the dash is a plain value, not a link.
+    expect(await text(page, "local-url")).toBe("—");
+    expect(await style(page, "#local-url", "text-decoration-line")).toBe("none");
+    expect(await style(page, "#local-url", "opacity")).toBe("1");
+
+    // Latin and Chinese come from the one CJK face, in the text and in the code fields.
+    const widthIn = (font: string, sample: string) =>
+      page.evaluate(
+        ([font, sample]) => {
+          const probe = document.createElement("span");
+          probe.style.font = font;
+          probe.textContent = sample;
+          document.body.append(probe);
+          const width = probe.getBoundingClientRect().width;
+          probe.remove();
+          return width;
+        },
+        [font, sample],
+      );
+    const sample = "Roamdesk 2.0 连接";
+    const text14 = await style(page, "body", "font-family");
+    const mono12 = await style(page, "#admin-pw", "font-family");
+    expect(await widthIn(`14px ${text14}`, sample)).toBe(await widthIn('14px "Noto Sans CJK SC"', sample));
+    expect(await widthIn(`12px ${mono12}`, sample)).toBe(await widthIn('12px "Noto Sans Mono CJK SC"', sample));
+    expect(await widthIn('14px "DejaVu Sans"', sample)).not.toBe(await widthIn('14px "Noto Sans CJK SC"', sample));
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it("permission lock", async () => {
     const { page, problems } = await open({
       ...daemonWith({ running: true, peerState: "idle" }),
