@@ -1,0 +1,45 @@
+// scripts/demo.sh without a display, run by a user whose HOME and XDG base directories
+// lie elsewhere: it saves its screenshots and writes nothing into those folders.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { test } from "node:test";
+
+import { checkout, endTree, within } from "./harness.mjs";
+
+function filesBelow(dir) {
+  return fs.readdirSync(dir, { recursive: true }).filter((entry) => !fs.statSync(path.join(dir, entry)).isDirectory());
+}
+
+test("the demo writes nothing outside its own home", async () => {
+  const user = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-demo-user-"));
+  const env = { PATH: process.env.PATH, LANG: "C.UTF-8", RDK_BUILD_DIR: process.env.RDK_BUILD_DIR || "build" };
+  for (const [name, dir] of Object.entries({
+    HOME: "home",
+    XDG_CONFIG_HOME: "config",
+    XDG_DATA_HOME: "data",
+    XDG_CACHE_HOME: "cache",
+    XDG_STATE_HOME: "state",
+  })) {
+    env[name] = path.join(user, dir);
+    fs.mkdirSync(env[name]);
+  }
+  const demo = spawn("bash", [path.join(checkout, "scripts", "demo.sh")], { env, stdio: ["ignore", "pipe", "pipe"] });
+  let said = "";
+  demo.stdout.on("data", (chunk) => (said += chunk));
+  demo.stderr.on("data", (chunk) => (said += chunk));
+  try {
+    const [code] = await within(once(demo, "exit"), 280000, "the demo to end");
+    assert.equal(code, 0, said);
+    assert.deepEqual(filesBelow(user), [], "written outside the demo's home");
+    for (const shot of ["main-window.png", "console-window.png", "tray-icon.png"]) {
+      assert.ok(fs.existsSync(path.join(checkout, "artifacts", "demo", shot)), shot);
+    }
+  } finally {
+    await endTree(demo);
+    fs.rmSync(user, { recursive: true, force: true });
+  }
+});
