@@ -1,43 +1,22 @@
 // Launch-to-first-paint and whole-app memory of roamdesk beside a bare WebKitGTK
 // window loading the same built page, side by side, each started the same way
 // (WebKitWebDriver under a private Xvfb). Prints a table; not a test.
-//   node tools/bench/shell_bench.mjs <roamdesk> <shell_bare_window> [runs]
-import fs from "node:fs";
+//   node tools/bench/shell_bench.mjs <roamdesk> <shell_bare_window> [runs] [memory-after-seconds]
+import path from "node:path";
+import { fileURLToPath } from "node:url";
 
-import { processTree, startApp, stopApp, waitFor } from "../../tests/e2e/harness.mjs";
+import { node22, processTree, startApp, stopApp, waitFor } from "../../tests/e2e/harness.mjs";
+import { settledTree, treePss } from "./proc_stats.mjs";
 
-const [roamdesk, bare, runsText = "5"] = process.argv.slice(2);
-if (!roamdesk || !bare) {
-  console.error("usage: shell_bench.mjs <roamdesk> <shell_bare_window> [runs]");
-  process.exit(2);
-}
-const runs = Number(runsText);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function command(pid) {
-  try {
-    return fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
-  } catch {
-    return "";
-  }
-}
-
-// Proportional set size of the process and everything below it, in MiB.
-function treePss(pid) {
-  let kib = 0;
-  for (const p of processTree(pid)) {
-    try {
-      const rollup = fs.readFileSync(`/proc/${p}/smaps_rollup`, "utf8");
-      kib += Number(rollup.match(/^Pss:\s+(\d+) kB/m)[1]);
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return kib / 1024;
-}
-
-async function measure(binary) {
+// One launch: the page's first contentful paint after the launch, and, when
+// `memoryAfterSeconds` is given, the summed PSS of all processes that long after
+// the launch (taken at a moment when no short-lived child runs).
+export async function measureLaunch(binary, memoryAfterSeconds) {
   const launched = Date.now();
-  const app = await startApp({ binary, env: { RDK_DAEMON_PORT: "9" } });
+  // The daemon is unreachable: the app's own polls run, none of them finds anything.
+  const app = await startApp({ binary, env: { RDK_DAEMON_PORT: "9", ROAMDESK_NODE: node22 } });
   try {
     // Epoch time of the first contentful paint, as the page itself recorded it.
     const painted = await waitFor(
@@ -47,32 +26,49 @@ async function measure(binary) {
       { what: "the first paint" },
     );
     await waitFor(() => app.driver.execute("return document.readyState === 'complete'"), { what: "the load" });
-    // Steady state: the panel's first polls start short-lived children (the manager on Node.js).
-    await waitFor(() => processTree(app.pid).every((p) => p === app.pid || command(p).startsWith("WebKit")), {
-      what: "only the app and its WebKit processes",
-    });
-    const processes = processTree(app.pid).length;
-    return { paintMs: painted - launched, pssMiB: treePss(app.pid), processes };
+    const result = { paintMs: painted - launched };
+    if (memoryAfterSeconds !== undefined) {
+      await sleep(Math.max(0, launched + memoryAfterSeconds * 1000 - Date.now()));
+      await waitFor(() => settledTree(app.pid), { what: "only the app and its WebKit processes", interval: 20 });
+      result.pssMiB = treePss(app.pid);
+      result.processes = processTree(app.pid).length;
+    }
+    return result;
   } finally {
     await stopApp(app);
   }
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const results = { roamdesk: [], bare: [] };
-for (let i = 0; i < runs; i++) {
-  results.roamdesk.push(await measure(roamdesk));
-  results.bare.push(await measure(bare));
+export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// `runs` launches of each, alternating; memory is taken in the last launch of each.
+export async function shellBench(roamdesk, bare, runs, memoryAfterSeconds) {
+  const results = { roamdesk: [], bare: [] };
+  for (let i = 0; i < runs; i++) {
+    const last = i === runs - 1;
+    results.roamdesk.push(await measureLaunch(roamdesk, last ? memoryAfterSeconds : undefined));
+    results.bare.push(await measureLaunch(bare, last ? memoryAfterSeconds : undefined));
+  }
+  const summary = (list) => ({
+    paintMs: median(list.map((r) => r.paintMs)),
+    pssMiB: list.at(-1).pssMiB,
+    processes: list.at(-1).processes,
+  });
+  return { roamdesk: summary(results.roamdesk), bare: summary(results.bare) };
 }
-console.log(`shell_bench: ${runs} runs each, medians (launch includes WebKitWebDriver starting the program;`);
-console.log("memory is the summed PSS of the program and its WebKit processes once the page has loaded)");
-console.log("                         roamdesk   bare WebKitGTK window");
-const row = (label, key, digits) =>
-  console.log(
-    label.padEnd(25) +
-      median(results.roamdesk.map((r) => r[key])).toFixed(digits).padStart(8) +
-      median(results.bare.map((r) => r[key])).toFixed(digits).padStart(14),
-  );
-row("launch to first paint ms", "paintMs", 0);
-row("memory, all processes MiB", "pssMiB", 1);
-row("processes", "processes", 0);
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const [roamdesk, bare, runsText = "5", memoryText = "60"] = process.argv.slice(2);
+  if (!roamdesk || !bare) {
+    console.error("usage: shell_bench.mjs <roamdesk> <shell_bare_window> [runs] [memory-after-seconds]");
+    process.exit(2);
+  }
+  const { roamdesk: app, bare: floor } = await shellBench(path.resolve(roamdesk), path.resolve(bare), Number(runsText), Number(memoryText));
+  console.log(`shell_bench: ${runsText} launches each, median paint; memory ${memoryText} s after the last launch`);
+  console.log("                         roamdesk   bare WebKitGTK window");
+  const row = (label, key, digits) =>
+    console.log(label.padEnd(25) + app[key].toFixed(digits).padStart(8) + floor[key].toFixed(digits).padStart(14));
+  row("launch to first paint ms", "paintMs", 0);
+  row("memory, all processes MiB", "pssMiB", 1);
+  row("processes", "processes", 0);
+}

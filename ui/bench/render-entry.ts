@@ -48,3 +48,13 @@ function measure(iterations: number, withLayout: boolean): number {
   renderOnlyMicros: measure(iterations, false),
   withLayoutMicros: measure(iterations, true),
 });
+
+// One redraw with news, for timing single calls from outside (tools/bench/render_bench.mjs).
+let benchPanel: ReturnType<typeof richPanel> | undefined;
+let flip = 0;
+(window as unknown as Record<string, unknown>).__benchRenderOnce = () => {
+  benchPanel ??= richPanel();
+  flip ^= 1;
+  benchPanel.vm.daemonStatus!.transport!.rttMs = 40 + flip;
+  renderAll(benchPanel);
+};
