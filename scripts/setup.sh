@@ -18,6 +18,10 @@ debian_packages=(
   curl ca-certificates
   # the URL opener (xdg-open)
   xdg-utils
+  # packaging: icons drawn from the SVG, the .deb and its checks
+  librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream
+  # desktop notifications read in the tests
+  notification-daemon dbus-bin
 )
 # Node.js: keep the one the machine has (it may come from elsewhere than Debian).
 command -v node >/dev/null || debian_packages+=(nodejs npm)
