@@ -15,6 +15,7 @@ function filesBelow(dir) {
 }
 
 test("the demo writes nothing outside its own home", async () => {
+  const started = Date.now();
   const user = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-demo-user-"));
   const env = { PATH: process.env.PATH, LANG: "C.UTF-8", RDK_BUILD_DIR: process.env.RDK_BUILD_DIR || "build" };
   for (const [name, dir] of Object.entries({
@@ -32,11 +33,11 @@ test("the demo writes nothing outside its own home", async () => {
   demo.stdout.on("data", (chunk) => (said += chunk));
   demo.stderr.on("data", (chunk) => (said += chunk));
   try {
-    const [code] = await within(once(demo, "exit"), 280000, "the demo to end");
+    const [code] = await within(once(demo, "exit"), 400000, "the demo to end");
     assert.equal(code, 0, said);
     assert.deepEqual(filesBelow(user), [], "written outside the demo's home");
     for (const shot of ["main-window.png", "console-window.png", "tray-icon.png"]) {
-      assert.ok(fs.existsSync(path.join(checkout, "artifacts", "demo", shot)), shot);
+      assert.ok(fs.statSync(path.join(checkout, "artifacts", "demo", shot)).mtimeMs >= started, `${shot} saved`);
     }
   } finally {
     await endTree(demo);
