@@ -7,8 +7,13 @@ export function serviceDisplayName(name: string, port: number | undefined): stri
   return Number.isInteger(port) && name.endsWith(`:${port}`) ? `网页服务 · ${port}` : name;
 }
 
+// The daemon's replies are not checked member by member: a name may come as anything.
+function nameOf(record: { name?: unknown }): string {
+  return typeof record.name === "string" ? record.name : String(record.name ?? "");
+}
+
 export function mountedServiceText(service: Service): string {
-  const name = service.name ?? "";
+  const name = nameOf(service);
   if (service.builtin === true) return `${name} · ${service.url ?? ""}（内建）`;
   const target = service.url ? service.url : `:${service.externalPort ?? ""}`;
   const pending = service.running === true ? "" : "（待生效）";
@@ -16,7 +21,7 @@ export function mountedServiceText(service: Service): string {
 }
 
 export function candidateText(candidate: Candidate): string {
-  return serviceDisplayName(candidate.name ?? "", candidate.localPort);
+  return serviceDisplayName(nameOf(candidate), candidate.localPort);
 }
 
 // Only web services can be opened in the phone's browser.

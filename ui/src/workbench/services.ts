@@ -82,13 +82,19 @@ function listOf(reply: unknown, member: string): unknown[] {
   return list;
 }
 
+function valueOf<T>(outcome: PromiseSettledResult<T>): T {
+  if (outcome.status === "rejected") throw outcome.reason;
+  return outcome.value;
+}
+
+// Waits for both calls even when one fails early, so a refresh never outlives its promise.
 export async function refreshServices(p: Panel): Promise<void> {
+  const [listed, discovered] = await Promise.allSettled([invoke("daemon_services"), invoke("daemon_services_discover")]);
   let services: Service[];
   let candidates: Candidate[];
   try {
-    const [listed, discovered] = await Promise.all([invoke("daemon_services"), invoke("daemon_services_discover")]);
-    services = objects<Service>(listOf(listed, "services"));
-    candidates = objects<Candidate>(listOf(discovered, "candidates"));
+    services = objects<Service>(listOf(valueOf(listed), "services"));
+    candidates = objects<Candidate>(listOf(valueOf(discovered), "candidates"));
   } catch (reason) {
     // The candidates stay as they were: a failed listing says nothing new about them.
     const doc = p.el.svcMounted.ownerDocument;

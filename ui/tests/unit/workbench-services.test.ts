@@ -111,11 +111,25 @@ describe("refreshServices", () => {
     expect(rows(h, "svc-candidates")).toEqual([{ text: "网页服务 · 3000", button: "挂载" }]);
   });
 
+  it("waits for both calls when one fails early", async () => {
+    const discovery = deferred();
+    const h = setUpPanel({ daemon_services: fails("daemon 未运行"), daemon_services_discover: () => discovery.promise });
+    let done = false;
+    const refresh = refreshServices(h.p).then(() => (done = true));
+    await settle();
+    expect(done).toBe(false);
+    discovery.resolve({ candidates: [] });
+    await refresh;
+    expect(h.byId("svc-mounted").textContent).toBe("服务列表获取失败：daemon 未运行");
+  });
+
   it("shows texts from the daemon as text, never as markup", async () => {
-    const h = setUpPanel(listing([{ name: "<img src=x onerror=alert(1)>", builtin: true }], [{ name: "<b>x</b>", localPort: 1 }]));
+    const h = setUpPanel(
+      listing([{ name: "<img src=x onerror=alert(1)>", builtin: true }], [{ name: "<b>x</b>", localPort: 1 }, { name: 8080, localPort: 8080 }]),
+    );
     await refreshServices(h.p);
     expect(rows(h, "svc-mounted")[0].text).toBe("<img src=x onerror=alert(1)> · （内建）");
-    expect(rows(h, "svc-candidates")[0].text).toBe("<b>x</b>");
+    expect(rows(h, "svc-candidates").map((row) => row.text)).toEqual(["<b>x</b>", "8080"]);
     expect(h.byId("page-details").querySelectorAll("img, b")).toHaveLength(0);
   });
 });
