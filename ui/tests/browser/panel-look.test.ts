@@ -214,7 +214,7 @@ describe("panel in Chromium", () => {
       };
     });
     expect(hero).toEqual({ lines: 1, fits: true, digits: "tabular-nums" });
-    expect(await page.locator("#net-traffic").evaluate((element) => element.innerText)).toBe("↓ 12.4 MB  ↑ 3.1 MB");
+    expect(await page.locator("#net-traffic").evaluate((element: HTMLElement) => element.innerText)).toBe("↓ 12.4 MB  ↑ 3.1 MB");
     // No workbench yet: the dash is a plain value, not a link.
     expect(await text(page, "local-url")).toBe("—");
     expect(await style(page, "#local-url", "text-decoration-line")).toBe("none");
