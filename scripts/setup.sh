@@ -16,6 +16,8 @@ debian_packages=(
   xvfb xauth webkit2gtk-driver chromium dbus-x11 at-spi2-core
   fonts-noto-cjk fonts-noto-color-emoji imagemagick policykit-1 xdotool
   curl ca-certificates
+  # fuzzing the readers of outside input (scripts/fuzz.sh)
+  clang libclang-rt-14-dev
   # the URL opener (xdg-open)
   xdg-utils
   # packaging: icons drawn from the SVG, the .deb and its checks

@@ -6,4 +6,5 @@ cd "$top"
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j2
+bash scripts/fuzz.sh build/fuzz
 ctest --test-dir build --output-on-failure -j2 --timeout 600
