@@ -175,6 +175,21 @@ mv "$out/.probe2.png" "$out/account-signed-in.png" && echo "demo: saved artifact
 rm -f "$out/.probe.png"
 echo "demo: the daemon is bound to $demo_email"
 
+# The home page's login QR code, read off the screen as a phone camera would (zbarimg); the phone
+# then redeems its ticket through the backend stand-in and the panel reports its arrival.
+xdotool mousemove --window "$main" 80 22 click 1
+xdotool key End
+qr_url=
+read_code() { import -window "$main" "$out/.probe.png" && qr_url=$(zbarimg --raw -q "$out/.probe.png" 2>/dev/null) && [ -n "$qr_url" ]; }
+wait_until 60 read_code
+mv "$out/.probe.png" "$out/login-qr.png" && echo "demo: saved artifacts/demo/login-qr.png, which reads $qr_url"
+ticket=$(node -e 'console.log(new URL(process.argv[1]).searchParams.get("t"))' "$qr_url")
+curl -fsS -X POST "$ROAMDESK_BACKEND_URL/stand-in/redeem" -H "apikey: $ROAMDESK_BACKEND_KEY" \
+  -H "content-type: application/json" -d "{\"ticket\": \"$ticket\", \"label\": \"iPhone 15\"}" >/dev/null
+code_gone() { import -window "$main" "$out/.probe.png" && ! zbarimg -q "$out/.probe.png" >/dev/null 2>&1; }
+wait_until 30 code_gone
+mv "$out/.probe.png" "$out/phone-joined.png" && echo "demo: saved artifacts/demo/phone-joined.png (📱 iPhone 15 已接入)"
+
 tray_choose 打开工作台
 console=
 find_console() { console=$(xdotool search --onlyvisible --classname roamdesk | grep -vx "$main" | head -1); [ -n "$console" ]; }

@@ -14,7 +14,7 @@ debian_packages=(
   # tests and demo
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth webkit2gtk-driver chromium dbus-x11 at-spi2-core
-  fonts-noto-cjk fonts-noto-color-emoji imagemagick policykit-1 xdotool
+  fonts-noto-cjk fonts-noto-color-emoji imagemagick policykit-1 xdotool zbar-tools
   curl ca-certificates
   # fuzzing the readers of outside input (scripts/fuzz.sh)
   clang libclang-rt-14-dev
