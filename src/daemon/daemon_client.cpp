@@ -57,6 +57,12 @@ bool is_unauthorized(const AttemptError& error) {
 
 bool is_transport(const AttemptError& error) { return std::holds_alternative<AttemptError::Transport>(error.cause); }
 
+// A timeout or a lost or unreadable reply: the daemon may have acted on the request.
+bool may_have_arrived(const AttemptError& error) {
+  auto* transport = std::get_if<AttemptError::Transport>(&error.cause);
+  return transport && transport->request_sent;
+}
+
 Result<Json> as_result(AttemptOutcome outcome) {
   if (auto* value = std::get_if<Json>(&outcome)) return std::move(*value);
   return Failure{format_err(std::get<AttemptError>(outcome))};
@@ -75,15 +81,17 @@ Result<DaemonEndpoint> discover_endpoint() {
   for (uint16_t port : probe_ports()) {
     const std::string base = base_url(port);
     for (const std::string& token : tokens) {
-      auto reply = http_exchange({"GET", base + "/status", token, std::nullopt, kProbeDeadline});
-      if (!reply) {
-        last_failure = base + "：" + reply.error();
-      } else if (reply.value().status < 400) {
-        return DaemonEndpoint{base, token};
-      } else if (reply.value().status == 401) {
+      const HttpOutcome reply = http_exchange({"GET", base + "/status", token, std::nullopt, kProbeDeadline});
+      if (auto* failure = std::get_if<HttpFailure>(&reply)) {
+        last_failure = base + "：" + failure->text;
+        continue;
+      }
+      const unsigned status = std::get<HttpReply>(reply).status;
+      if (status < 400) return DaemonEndpoint{base, token};
+      if (status == 401) {
         last_failure = base + "：token 不匹配（可能是老版本 daemon）";
       } else {
-        last_failure = base + "：HTTP " + std::to_string(reply.value().status);
+        last_failure = base + "：HTTP " + std::to_string(status);
       }
     }
   }
@@ -95,10 +103,13 @@ AttemptOutcome attempt(const DaemonEndpoint& endpoint, std::string_view method, 
                        const std::optional<Json>& body, std::chrono::seconds deadline) {
   std::optional<std::string> json_body;
   if (body) json_body = body->dump();
-  auto reply = http_exchange(
+  const HttpOutcome reply = http_exchange(
       {std::string(method), endpoint.base_url + std::string(path), endpoint.token, std::move(json_body), deadline});
-  if (!reply) return AttemptError{AttemptError::Transport{reply.error()}};
-  return read_reply(reply.value().status, reply.value().body);
+  if (auto* failure = std::get_if<HttpFailure>(&reply)) {
+    return AttemptError{AttemptError::Transport{failure->text, failure->request_sent}};
+  }
+  const HttpReply& answer = std::get<HttpReply>(reply);
+  return read_reply(answer.status, answer.body);
 }
 
 AttemptOutcome read_reply(unsigned status, std::string_view body) {
@@ -136,7 +147,9 @@ Result<Json> request(std::string_view method, std::string_view path, const std::
 
   // The daemon seems gone or has a new token: find it again and repeat once.
   // What this finds is not cached; the next request discovers and caches afresh.
+  // A POST that may have arrived is not repeated: a mount or a connect would run twice.
   ENDPOINT.clear();
+  if (method == "POST" && may_have_arrived(*error)) return as_result(std::move(first));
   auto found = discover_endpoint();
   if (!found) return Failure{is_transport(*error) ? found.error() : format_err(*error)};
   return as_result(attempt(found.value(), method, path, body, deadline));

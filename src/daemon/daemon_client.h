@@ -28,6 +28,9 @@ struct AttemptError {
   // success status whose body is not JSON.
   struct Transport {
     std::string text;
+    // False only when the request provably never reached a daemon (no
+    // connection, or a listener not trusted with the token).
+    bool request_sent = true;
   };
   // The daemon answered with status 400 or more; message may be empty.
   struct Http {
@@ -41,7 +44,9 @@ using AttemptOutcome = std::variant<Json, AttemptError>;
 
 // The one call used outside this module: the cached (or freshly discovered)
 // endpoint, one exchange, and one repeat after a fresh discovery when the daemon
-// seems gone or refuses the token.
+// seems gone or refuses the token. A POST is repeated only when it provably did
+// not reach the daemon (refused token, no connection): one that may have arrived
+// is not sent twice.
 Result<Json> request(std::string_view method, std::string_view path, const std::optional<Json>& body,
                      std::chrono::seconds deadline);
 

@@ -1,9 +1,13 @@
 #include "daemon/http_exchange.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+
+#include "platform/loopback_listener.h"
 
 namespace rdk::daemon {
 
@@ -38,6 +42,29 @@ size_t collect_body(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
+// Root may read every token file anyway; any other user must not get the token.
+bool listener_trusted(uint16_t port) {
+  const std::vector<uid_t> owners = loopback_listener_owners(port);
+  return !owners.empty() &&
+         std::all_of(owners.begin(), owners.end(), [](uid_t owner) { return owner == ::geteuid() || owner == 0; });
+}
+
+// Runs once the connection stands, right before the request goes out.
+struct SendCheck {
+  bool reached = false;  // the request was let go
+  bool refused = false;  // the listener was not trusted
+};
+
+int check_before_sending(void* data, char*, char*, int primary_port, int) {
+  auto* check = static_cast<SendCheck*>(data);
+  if (primary_port < 0 || primary_port > 0xFFFF || !listener_trusted(static_cast<uint16_t>(primary_port))) {
+    check->refused = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  check->reached = true;
+  return CURL_PREREQFUNC_OK;
+}
+
 // The headers carry the token: they are never logged (no CURLOPT_VERBOSE).
 curl_slist* request_headers(const HttpRequest& request) {
   curl_slist* headers = nullptr;
@@ -51,12 +78,13 @@ curl_slist* request_headers(const HttpRequest& request) {
 
 }  // namespace
 
-Result<HttpReply> http_exchange(const HttpRequest& request) {
+HttpOutcome http_exchange(const HttpRequest& request) {
   init_curl_once();
   std::unique_ptr<CURL, CurlEasyDelete> easy(curl_easy_init());
-  if (!easy) return Failure{"curl_easy_init failed"};
+  if (!easy) return HttpFailure{"curl_easy_init failed", false};
   std::unique_ptr<curl_slist, CurlListDelete> headers(request_headers(request));
   BodySink sink;
+  SendCheck check;
   char error[CURL_ERROR_SIZE] = "";
 
   CURL* e = easy.get();
@@ -69,6 +97,8 @@ Result<HttpReply> http_exchange(const HttpRequest& request) {
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, collect_body);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, check_before_sending);
+  curl_easy_setopt(e, CURLOPT_PREREQDATA, &check);
   if (request.method == "POST") {
     const std::string& body = request.json_body ? *request.json_body : std::string();
     curl_easy_setopt(e, CURLOPT_POST, 1L);
@@ -77,10 +107,13 @@ Result<HttpReply> http_exchange(const HttpRequest& request) {
   }
 
   const CURLcode code = curl_easy_perform(e);
+  if (check.refused) return HttpFailure{kUntrustedListenerText, false};
   if (sink.overflowed) {
-    return Failure{"reply body larger than " + std::to_string(kMaxReplyBytes / (1024 * 1024)) + " MiB"};
+    return HttpFailure{"reply body larger than " + std::to_string(kMaxReplyBytes / (1024 * 1024)) + " MiB", true};
   }
-  if (code != CURLE_OK) return Failure{*error ? std::string(error) : std::string(curl_easy_strerror(code))};
+  if (code != CURLE_OK) {
+    return HttpFailure{*error ? std::string(error) : std::string(curl_easy_strerror(code)), check.reached};
+  }
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
   return HttpReply{static_cast<unsigned>(status), std::move(sink.body)};

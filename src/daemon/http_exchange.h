@@ -1,12 +1,15 @@
 // One plain HTTP/1.1 exchange on loopback with libcurl: a single overall
 // deadline covers connecting, sending and reading the whole reply.
+//
+// The request carries the bearer token, so it is only sent once the connection
+// stands and the port's listener belongs to this user or to root; a listener of
+// another user gets nothing.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
-
-#include "core/result.h"
+#include <variant>
 
 namespace rdk::daemon {
 
@@ -27,7 +30,19 @@ struct HttpReply {
 // peer that streams without end cannot exhaust memory.
 inline constexpr size_t kMaxReplyBytes = 16 * 1024 * 1024;
 
-// Fails with the HTTP client's error text when no complete reply arrived.
-Result<HttpReply> http_exchange(const HttpRequest& request);
+struct HttpFailure {
+  std::string text;  // the HTTP client's error text, or why the request was held back
+  // False only when the request provably never left: no connection was made, or
+  // the listener was not trusted with the token. Otherwise it may have arrived.
+  bool request_sent;
+};
+
+using HttpOutcome = std::variant<HttpReply, HttpFailure>;
+
+// The failure text when the port's listener belongs to another user.
+inline constexpr const char* kUntrustedListenerText = "监听该端口的程序不属于当前用户，未发送 token";
+
+// A failure when no complete reply arrived.
+HttpOutcome http_exchange(const HttpRequest& request);
 
 }  // namespace rdk::daemon

@@ -2,12 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <arpa/inet.h>
+#include <unistd.h>
+
 #include <condition_variable>
+#include <functional>
 #include <future>
 
 #include "daemon/http_exchange.h"
 #include "daemon_test_env.h"
 #include "fake_daemon.h"
+#include "platform/loopback_listener.h"
+#include "stand_in_process.h"
+#include "support/loopback_listener.h"
 
 namespace rdk::test {
 namespace {
@@ -288,25 +295,163 @@ TEST_F(Request, NonJsonSuccessIsRepeatedOnceAfterRediscovery) {
   EXPECT_THAT(twice_bad.error(), EndsWith("。请确认 roamdesk-daemon 已启动"));
 }
 
-// A deadline that passes counts as a lost daemon: the request goes out once
-// more with a fresh deadline, then fails.
+// A deadline that passes counts as a lost daemon: a GET goes out once more with
+// a fresh deadline, then fails.
 TEST_F(Request, DeadlinePassingIsATransportFailureRepeatedOnce) {
   start_daemon("t");
   Gate gate;
   daemon().answer([&](const httplib::Request& req, httplib::Response& res) {
-    if (req.path == "/connect") gate.hold();
+    if (req.path == "/doctor") gate.hold();
     reply_with(res, 200, "{}");
   });
   const auto start = std::chrono::steady_clock::now();
-  auto reply = daemon::request("POST", "/connect", std::nullopt, 1s);
+  auto reply = daemon::request("GET", "/doctor", std::nullopt, 1s);
   const auto took = std::chrono::steady_clock::now() - start;
   gate.open();
   daemon().stop();  // the held handlers finish before the gate goes away
   ASSERT_FALSE(reply);
   EXPECT_THAT(reply.error(), StartsWith("无法连接 daemon："));
   EXPECT_THAT(reply.error(), HasSubstr("imed out"));
-  EXPECT_EQ(daemon().count("/connect"), 2u);
+  EXPECT_EQ(daemon().count("/doctor"), 2u);
   EXPECT_GE(took, 2s);
+}
+
+struct LostReplyCase {
+  const char* name;
+  std::function<void(httplib::Response&, Gate&)> reply;
+  const char* error_part;
+};
+
+void PrintTo(const LostReplyCase& c, std::ostream* os) { *os << c.name; }
+
+class LostPostReplies : public Request, public testing::WithParamInterface<LostReplyCase> {};
+
+// The daemon got the POST but its reply was lost or unreadable: it may have acted
+// on it (mounted, connected), so the POST is not sent a second time.
+TEST_P(LostPostReplies, AreNotSentTwice) {
+  start_daemon("t");
+  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  Gate gate;
+  daemon().answer([&](const httplib::Request& req, httplib::Response& res) {
+    if (req.path != "/services/mount") return reply_with(res, 200, "{}");
+    GetParam().reply(res, gate);
+  });
+  auto reply = daemon::request("POST", "/services/mount", Json{{"name", "jupyter"}, {"localPort", 8888}}, 1s);
+  gate.open();
+  daemon().stop();  // the held handlers finish before the gate goes away
+  ASSERT_FALSE(reply);
+  EXPECT_THAT(reply.error(), StartsWith("无法连接 daemon："));
+  EXPECT_THAT(reply.error(), HasSubstr(GetParam().error_part));
+  EXPECT_EQ(daemon().count("/services/mount"), 1u);
+
+  // The cache was emptied all the same: the next request discovers the daemon again.
+  FakeDaemon again("t", daemon().port());
+  ASSERT_TRUE(again.listening());
+  ASSERT_TRUE(daemon::request("GET", "/services", std::nullopt, 10s));
+  EXPECT_EQ(again.count("/status"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LostPostReplies,
+    testing::Values(
+        LostReplyCase{"DeadlinePassed", [](httplib::Response& res, Gate& gate) { gate.hold(), reply_with(res, 200, "{}"); },
+                      "imed out"},
+        LostReplyCase{"CutOffMidway",
+                      [](httplib::Response& res, Gate&) {
+                        res.set_chunked_content_provider("application/json",
+                                                         [](size_t, httplib::DataSink&) { return false; });
+                      },
+                      ""},
+        LostReplyCase{"NotJson", [](httplib::Response& res, Gate&) { reply_with(res, 200, "<html>", "text/html"); },
+                      "daemon 响应不是合法 JSON："}),
+    [](const testing::TestParamInfo<LostReplyCase>& info) { return info.param.name; });
+
+// The cached daemon is gone and a new one answers elsewhere: the refused
+// connection proves the POST never arrived, so it goes to the new daemon once.
+TEST_F(Request, PostThatFoundNoDaemonGoesToTheRediscoveredOne) {
+  start_daemon("t");
+  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  daemon().stop();
+  FakeDaemon moved("t");
+  set_port_override(std::to_string(moved.port()));
+  auto reply = daemon::request("POST", "/connect", std::nullopt, 150s);
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_EQ(moved.count("/connect"), 1u);
+  EXPECT_EQ(daemon().count("/connect"), 0u);
+}
+
+// Another local user's program listens on the port: it never sees a request, so
+// it never learns the token, and the port counts as not answering.
+TEST_F(Request, TokenIsNotSentToAListenerOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to start a daemon as another user";
+  constexpr uid_t kNobody = 65534;
+  const std::filesystem::path state = make_temp_dir("rdk-other-user-");
+  ASSERT_EQ(::chown(state.c_str(), kNobody, kNobody), 0);
+  StandInDaemon other({"--token", "t", "--token-file", (state / "api-token").string()},
+                      {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  write_user_token("t");
+  set_port_override(std::to_string(other.port()));
+  const std::string base = "http://127.0.0.1:" + std::to_string(other.port());
+
+  auto outcome = daemon::attempt({base, "t"}, "POST", "/connect", std::nullopt, 5s);
+  ASSERT_TRUE(std::holds_alternative<AttemptError>(outcome));
+  auto* held_back = std::get_if<AttemptError::Transport>(&std::get<AttemptError>(outcome).cause);
+  ASSERT_NE(held_back, nullptr);
+  EXPECT_EQ(held_back->text, daemon::kUntrustedListenerText);
+  EXPECT_FALSE(held_back->request_sent);
+
+  auto found = daemon::discover_endpoint();
+  if (found) {
+    EXPECT_NE(found.value().base_url, base);
+  }
+
+  httplib::Client direct("127.0.0.1", other.port());
+  auto stats = direct.Get("/stand-in/stats", {{"Authorization", "Bearer t"}});
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(Json::parse(stats->body)["requests"], 0);
+  other.stop();
+  std::filesystem::remove_all(state);
+}
+
+// A listening socket of this process on `address` (IPv4 or IPv6 text) at a free port.
+struct Listening {
+  explicit Listening(const char* address) {
+    sockaddr_storage storage{};
+    socklen_t length;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    if (inet_pton(AF_INET, address, &v4->sin_addr) == 1) {
+      v4->sin_family = AF_INET;
+      length = sizeof *v4;
+    } else {
+      inet_pton(AF_INET6, address, &v6->sin6_addr);
+      v6->sin6_family = AF_INET6;
+      length = sizeof *v6;
+    }
+    fd = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(fd, 4) != 0) return;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length);
+    port = ntohs(storage.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
+  }
+  ~Listening() { close(fd); }
+  int fd;
+  uint16_t port = 0;
+};
+
+// Only listeners that a connection to 127.0.0.1 reaches are named (the IPv6
+// cases count where the machine has IPv6).
+TEST(LoopbackListenerOwners, NameTheListenersThatTakeLoopbackConnections) {
+  for (const char* address : {"127.0.0.1", "0.0.0.0", "::", "::ffff:127.0.0.1"}) {
+    Listening listening(address);
+    if (listening.port == 0 && std::string_view(address).find(':') != std::string_view::npos) continue;
+    ASSERT_NE(listening.port, 0) << address;
+    EXPECT_EQ(loopback_listener_owners(listening.port), std::vector<uid_t>{geteuid()}) << address;
+  }
+  Listening ipv6_loopback("::1");
+  if (ipv6_loopback.port != 0) {
+    EXPECT_TRUE(loopback_listener_owners(ipv6_loopback.port).empty());
+  }
+  EXPECT_TRUE(loopback_listener_owners(closed_port()).empty());
 }
 
 TEST_F(Request, DaemonStoppedAfterBeingCached) {

@@ -12,9 +12,13 @@ namespace rdk::test {
 
 class StandInDaemon {
  public:
-  // `switches` are passed after "--port 0"; HOME decides the token file.
-  explicit StandInDaemon(const std::vector<std::string>& switches = {}) {
-    std::vector<const char*> argv{RDK_NODE, RDK_DAEMON_STAND_IN, "--port", "0"};
+  // `switches` are passed after "--port 0"; HOME decides the token file. A
+  // `launcher` (such as setpriv with its options) runs the stand-in when given.
+  explicit StandInDaemon(const std::vector<std::string>& switches = {},
+                         const std::vector<std::string>& launcher = {}) {
+    std::vector<const char*> argv;
+    for (const auto& word : launcher) argv.push_back(word.c_str());
+    argv.insert(argv.end(), {RDK_NODE, RDK_DAEMON_STAND_IN, "--port", "0"});
     for (const auto& s : switches) argv.push_back(s.c_str());
     argv.push_back(nullptr);
     GError* error = nullptr;
