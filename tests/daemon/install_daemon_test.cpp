@@ -45,8 +45,10 @@ TEST_F(InstallDaemon, RunsTheScriptAsRootWithTheResourceDirectory) {
   auto reply = install_daemon();
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply.value(), Json::parse(R"({"ok": true})"));
-  EXPECT_EQ(pkexec_args(),
-            "/bin/bash\n" + (resources_ / "install-daemon.sh").string() + "\n" + resources_.string() + "\n");
+  const std::string args = pkexec_args();
+  EXPECT_THAT(args, testing::StartsWith("/bin/bash\n-c\n"));
+  EXPECT_THAT(args, testing::EndsWith("\n" + (resources_ / "install-daemon.sh").string() + "\n" +
+                                      resources_.string() + "\n"));
   EXPECT_EQ(read_file(resources_ / "argument"), resources_.string());
 }
 
@@ -84,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LongOutputCutAtCharacters", "printf '\\n'; for i in $(seq 400); do printf '装'; done; exit 1",
                     "安装失败：（" + repeat("装", 300) + "）"},
         FailureCase{"InvalidBytesReplaced", "printf 'bad \\377 byte' >&2; exit 1", "安装失败：bad \uFFFD byte"},
-        FailureCase{"KilledBySignal", "echo dying >&2; kill -9 $$", "安装失败：dying"}),
+        FailureCase{"KilledBySignal", "echo dying >&2; kill -9 $$", "安装失败：dying"},
+        // The script's own 126 and 127 are failures with its text, not pkexec's dismissed dialog.
+        FailureCase{"ScriptExits126", "echo 'cannot run the daemon' >&2; exit 126", "安装失败：cannot run the daemon"},
+        FailureCase{"ScriptExits127", "echo 'Not authorized: no systemd' >&2; exit 127",
+                    "安装失败：Not authorized: no systemd"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(InstallDaemon, DismissedOrRefusedAuthenticationIsACancel) {
