@@ -232,14 +232,21 @@ describe("panel connect flow", () => {
       await waitFor(async () => (await text(app, "btn-connect")) === "断开" && managerStarting(app), {
         what: "connected, the workbench starting",
       });
+      await app.driver.execute(
+        `const toast = document.getElementById("toast");
+         window.toasts = [];
+         new MutationObserver(() => toasts.push(toast.textContent)).observe(toast, { childList: true, characterData: true, subtree: true });`,
+      );
       await click(app, "btn-connect");
-      await waitFor(async () => (await text(app, "toast")) === "已断开", { what: "已断开" });
+      await waitFor(() => app.driver.execute("return window.toasts.includes('已断开')"), { what: "已断开" });
       await waitFor(async () => !managerStarting(app) && (await text(app, "cloud-state")) === "未运行", {
         what: "the start over and its workbench stopped",
         timeout: 30000,
       });
       assert.equal((await app.driver.windowHandles()).length, 1, "no workbench window");
       assert.equal(await text(app, "status-text"), "未连接");
+      const toasts = await app.driver.execute("return window.toasts");
+      assert.ok(!toasts.some((t) => t.includes("自动启动工作台")), `no automatic start after the disconnect: ${toasts}`);
     } finally {
       await stopApp(app);
       await daemon.stop();

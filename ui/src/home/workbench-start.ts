@@ -25,6 +25,8 @@ function shouldAutoStart(p: Panel): boolean {
     !vm.busy &&
     // Two starts at once would each create an administrator password.
     !vm.connectStartPending &&
+    // After the user's disconnect a status read before it may still show the data plane running.
+    (vm.dataPlaneTurn === 0 || vm.connectTurn) &&
     vm.daemonReachable &&
     vm.daemonStatus?.transport?.running === true &&
     !workbenchReady

@@ -178,6 +178,16 @@ describe("connect and disconnect overlapping", () => {
     expect(h.p.fastPoll).toBeNull();
   });
 
+  it("no automatic start follows a disconnect, even from a status read before it", async () => {
+    const h = setUpPanel({ daemon_status: () => runningDaemon, console_status: () => ({ running: false }) });
+    await readyPanel(h);
+    await disconnectFlow(h.p);
+    h.p.vm.daemonStatus = runningDaemon; // the poll that left before the disconnect ends after it
+    await refreshWorkbench(h.p);
+    await settle();
+    expect(h.commands()).not.toContain("console_start");
+  });
+
   it("a connect's start runs alone: no automatic start beside it, and one password shown", async () => {
     const start = deferred();
     let status: object = connectedDaemon;
