@@ -9,12 +9,12 @@ debian_packages=(
   cmake g++ pkg-config ninja-build git
   # core
   nlohmann-json3-dev libcurl4-openssl-dev libglib2.0-dev
-  # shell
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
+  # shell; the panel's Linux faces, Noto Sans CJK SC and Noto Sans Mono CJK SC, are in fonts-noto-cjk
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev fonts-noto-cjk
   # tests and demo
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth webkit2gtk-driver chromium dbus-x11 at-spi2-core
-  fonts-noto-cjk fonts-noto-color-emoji imagemagick policykit-1 xdotool zbar-tools
+  fonts-noto-color-emoji imagemagick policykit-1 xdotool zbar-tools
   curl ca-certificates
   # fuzzing the readers of outside input (scripts/fuzz.sh)
   clang libclang-rt-14-dev
