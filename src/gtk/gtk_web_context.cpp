@@ -35,6 +35,9 @@ WebKitWebContext* create_web_context(std::string panel_policy, bool automation,
       local_storage.c_str(), "service-worker-registrations-directory", service_workers.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // The panel is one page that never navigates: no page cache and no memory cache to
+  // fill. The workbench page loads from localhost, where a cache saves little.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(context, std::move(panel_policy));
   if (automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);

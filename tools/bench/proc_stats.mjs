@@ -51,18 +51,22 @@ export function cpuShare(before, after, seconds) {
   return { percent: share(before.total, after.total), parts };
 }
 
-// Proportional set size of the process and everything below it, in MiB.
-export function treePss(pid) {
-  let kib = 0;
+// Memory of the process and everything below it, in MiB: the proportional set size
+// (shared pages split among all their users, other programs on the machine included)
+// and the private part alone (unique set size), which other programs do not sway.
+export function treeMemory(pid) {
+  const kib = { pss: 0, uss: 0 };
   for (const p of processTree(pid)) {
     try {
       const rollup = fs.readFileSync(`/proc/${p}/smaps_rollup`, "utf8");
-      kib += Number(rollup.match(/^Pss:\s+(\d+) kB/m)[1]);
+      const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, "m"))[1]);
+      kib.pss += field("Pss");
+      kib.uss += field("Private_Clean") + field("Private_Dirty");
     } catch {
       // ended meanwhile
     }
   }
-  return kib / 1024;
+  return { pssMiB: kib.pss / 1024, ussMiB: kib.uss / 1024 };
 }
 
 // Only the program and its WebKit processes: no short-lived child (Node.js) running.

@@ -64,6 +64,7 @@ const add = (measure, figure, floor, goal, unit, digits = 2) => {
 add(`idle CPU, panel shown, daemon connected, ${idleSeconds} s`, idle.shown.percent, undefined, "< 0.5 %", "%");
 add(`idle CPU, window hidden, ${idleSeconds} s`, idle.hidden.percent, undefined, "< 0.2 %", "%");
 add(`memory ${memoryAfter} s after launch, all processes (PSS)`, shell.roamdesk.pssMiB, shell.bare.pssMiB, "≤ 1.10×", "MiB", 1);
+add(`memory ${memoryAfter} s after launch, private (USS)`, shell.roamdesk.ussMiB, shell.bare.ussMiB, "(≤ 1.10×)", "MiB", 1);
 add(`launch to first paint (median of ${options.runs})`, shell.roamdesk.paintMs, shell.bare.paintMs, "≤ 1.05×", "ms", 0);
 add(`IPC update_tray, mean of ${CALLS}`, ipc.updateTray.mean, ipcFloor.echo.mean, "≤ 1.3×", "ms");
 add(`IPC update_tray, p99 of ${CALLS}`, ipc.updateTray.p99, ipcFloor.echo.p99, "< 2 ms", "ms");

@@ -6,7 +6,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { node22, processTree, startApp, stopApp, waitFor } from "../../tests/e2e/harness.mjs";
-import { settledTree, treePss } from "./proc_stats.mjs";
+import { settledTree, treeMemory } from "./proc_stats.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -30,7 +30,7 @@ export async function measureLaunch(binary, memoryAfterSeconds) {
     if (memoryAfterSeconds !== undefined) {
       await sleep(Math.max(0, launched + memoryAfterSeconds * 1000 - Date.now()));
       await waitFor(() => settledTree(app.pid), { what: "only the app and its WebKit processes", interval: 20 });
-      result.pssMiB = treePss(app.pid);
+      Object.assign(result, treeMemory(app.pid));
       result.processes = processTree(app.pid).length;
     }
     return result;
@@ -52,6 +52,7 @@ export async function shellBench(roamdesk, bare, runs, memoryAfterSeconds) {
   const summary = (list) => ({
     paintMs: median(list.map((r) => r.paintMs)),
     pssMiB: list.at(-1).pssMiB,
+    ussMiB: list.at(-1).ussMiB,
     processes: list.at(-1).processes,
   });
   return { roamdesk: summary(results.roamdesk), bare: summary(results.bare) };
@@ -70,5 +71,6 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     console.log(label.padEnd(25) + app[key].toFixed(digits).padStart(8) + floor[key].toFixed(digits).padStart(14));
   row("launch to first paint ms", "paintMs", 0);
   row("memory, all processes MiB", "pssMiB", 1);
+  row("private memory (USS) MiB", "ussMiB", 1);
   row("processes", "processes", 0);
 }
