@@ -144,7 +144,13 @@ test("signing in turns the gate into a login code that decodes to the pairing UR
      document.getElementById("btn-home-login").click();`,
     [EMAIL, PASSWORD],
   );
-  current = await codeShows(null, "the first login code");
+  // The sign-in ends after the first code shows; a phone that scanned before its end would race it.
+  // The form's button is disabled from the click until the sign-in has ended.
+  await waitFor(() => run(`const b = document.getElementById("btn-home-login"); return !b.disabled && b.textContent === "登录";`), {
+    what: "the end of the sign-in",
+  });
+  assert.equal(await text("auth-email"), EMAIL);
+  current = await codeShows(null, "the login code");
   assert.equal(await shown("qr-gate"), false);
   const { width, height } = await scanCode();
   assert.deepEqual([width, height], [240, 240]);
