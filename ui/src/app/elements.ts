@@ -92,6 +92,8 @@ export function setText(element: HTMLElement, text: string): void {
   if (element.textContent !== text) element.textContent = text;
 }
 
+// Like setText, an unchanged value is not written: each write restyles the element,
+// and the polls redraw every few seconds.
 export function setVisible(element: HTMLElement, visible: boolean): void {
-  element.hidden = !visible;
+  if (element.hidden === visible) element.hidden = !visible;
 }

@@ -38,7 +38,7 @@ function transportRunning(p: Panel): boolean {
 export function renderStatus(p: Panel): void {
   const { vm, el } = p;
   const status = computeStatus(vm, Date.now());
-  el.lamp.dataset.state = status.key;
+  if (el.lamp.dataset.state !== status.key) el.lamp.dataset.state = status.key;
   setText(el.statusText, status.text);
   setText(el.statusSub, statusSubLine(vm.daemonStatus));
 

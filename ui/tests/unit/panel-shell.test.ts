@@ -56,6 +56,26 @@ describe("status rendering", () => {
     expect(h.byId("btn-connect").textContent).toBe("断开");
   });
 
+  it("leaves the page untouched when a poll brings nothing new", async () => {
+    const h = setUpPanel({ daemon_status: () => connectedDaemon });
+    await refreshDaemonStatus(h.p);
+    await refreshWorkbench(h.p);
+    await settle();
+    const changes: MutationRecord[] = [];
+    const observer = new MutationObserver((records) => changes.push(...records));
+    observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeOldValue: true, characterData: true });
+    await refreshDaemonStatus(h.p);
+    await refreshWorkbench(h.p);
+    await settle();
+    changes.push(...observer.takeRecords());
+    observer.disconnect();
+    // happy-dom records classList.toggle(name, force) even when it changes nothing; browsers do not.
+    const togglesAsBefore = (c: MutationRecord) =>
+      c.attributeName === "class" && c.oldValue === (c.target as Element).getAttribute("class");
+    const written = changes.filter((c) => !togglesAsBefore(c));
+    expect(written.map((c) => `${(c.target as Element).id || c.target.nodeName} ${c.attributeName ?? c.type}`)).toEqual([]);
+  });
+
   it("keeps the administrator rows when a later workbench refresh fails", async () => {
     let fail = false;
     const h = setUpPanel({ console_status: () => (fail ? Promise.reject("manager 无响应") : { running: true, healthy: true }) });
