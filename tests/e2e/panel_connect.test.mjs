@@ -13,7 +13,12 @@ let app;
 
 const panelText = (id) => app.driver.execute("return document.getElementById(arguments[0]).textContent", [id]);
 const lamp = () => app.driver.execute("return document.getElementById('lamp').dataset.state");
-const clickConnect = () => app.driver.execute("document.getElementById('btn-connect').click()");
+// A disabled button ignores clicks: wait until the panel's own work (such as the automatic
+// workbench start after the start-up connect) has released it.
+async function clickConnect() {
+  await waitFor(() => app.driver.execute("return !document.getElementById('btn-connect').disabled"), { what: "btn-connect enabled" });
+  await app.driver.execute("document.getElementById('btn-connect').click()");
+}
 
 async function panelShows(statusText) {
   await waitFor(async () => (await panelText("status-text")) === statusText, { what: `status ${statusText}` });
