@@ -1,79 +1,80 @@
 #include "platform/loopback_listener.h"
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <charconv>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <string_view>
+#include <cerrno>
 
 namespace rdk {
 
 namespace {
 
-constexpr std::string_view kListening = "0A";
-
-// The kernel prints each 32-bit word of an address as it lies in memory
-// (network order read as a host integer), and the port as a plain number.
-struct SocketAddress {
-  std::vector<uint32_t> words;  // one for IPv4, four for IPv6
-  uint16_t port = 0;
-};
-
-bool parse_hex(std::string_view text, uint32_t& value) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
-// "0100007F:4A67", or 32 hex digits, a colon and the port.
-bool parse_address(std::string_view text, SocketAddress& address) {
-  const size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon % 8 != 0 || (colon != 8 && colon != 32)) return false;
-  for (size_t at = 0; at < colon; at += 8) {
-    uint32_t word = 0;
-    if (!parse_hex(text.substr(at, 8), word)) return false;
-    address.words.push_back(word);
-  }
-  uint32_t port = 0;
-  if (!parse_hex(text.substr(colon + 1), port) || port > 0xFFFF) return false;
-  address.port = static_cast<uint16_t>(port);
-  return true;
-}
-
-// A listener there takes connections made to 127.0.0.1.
-bool takes_ipv4_loopback(const std::vector<uint32_t>& w) {
+// Addresses come as 32-bit words in network order: one for IPv4, four for IPv6.
+bool takes_ipv4_loopback(int family, const uint32_t* w) {
   const uint32_t loopback = htonl(INADDR_LOOPBACK);
-  if (w.size() == 1) return w[0] == INADDR_ANY || w[0] == loopback;
+  if (family == AF_INET) return w[0] == htonl(INADDR_ANY) || w[0] == loopback;
   const bool wildcard = w[0] == 0 && w[1] == 0 && w[2] == 0 && w[3] == 0;
   const bool mapped_loopback = w[0] == 0 && w[1] == 0 && w[2] == htonl(0xFFFF) && w[3] == loopback;
   return wildcard || mapped_loopback;
 }
 
-// Lines of /proc/net/tcp{,6}: "sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...".
-void collect_owners(const char* table, uint16_t port, std::vector<uid_t>& owners) {
-  std::ifstream file(table);
-  std::string line;
-  std::getline(file, line);  // the heading
-  while (std::getline(file, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state, queues, timer, retransmits, uid;
-    if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid)) continue;
-    SocketAddress address;
-    if (state != kListening || !parse_address(local, address) || address.port != port) continue;
-    if (!takes_ipv4_loopback(address.words)) continue;
-    uid_t owner = 0;
-    auto [end, error] = std::from_chars(uid.data(), uid.data() + uid.size(), owner);
-    if (error == std::errc() && end == uid.data() + uid.size()) owners.push_back(owner);
+// Asks the kernel for the listening TCP sockets of one family (sock_diag, what
+// `ss -lt` uses; it walks only the listening table) and keeps the owners of those
+// on `port` that take loopback connections. False when the kernel cannot be asked.
+bool collect_owners(int family, uint16_t port, std::vector<uid_t>& owners) {
+  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return false;
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } message{};
+  message.header.nlmsg_len = sizeof message;
+  message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  message.request.sdiag_family = static_cast<uint8_t>(family);
+  message.request.sdiag_protocol = IPPROTO_TCP;
+  message.request.idiag_states = 1u << TCP_LISTEN;
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0) {
+    ::close(fd);
+    return false;
   }
+
+  alignas(nlmsghdr) char buffer[16 * 1024];
+  for (;;) {
+    ssize_t size;
+    do {
+      size = ::recv(fd, buffer, sizeof buffer, 0);
+    } while (size < 0 && errno == EINTR);
+    if (size <= 0) break;
+    int left = static_cast<int>(size);
+    for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, left); header = NLMSG_NEXT(header, left)) {
+      if (header->nlmsg_type == NLMSG_DONE) return ::close(fd), true;
+      if (header->nlmsg_type == NLMSG_ERROR) return ::close(fd), false;
+      const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+      if (ntohs(socket->id.idiag_sport) == port && takes_ipv4_loopback(family, socket->id.idiag_src)) {
+        owners.push_back(socket->idiag_uid);
+      }
+    }
+  }
+  ::close(fd);
+  return false;
 }
 
 }  // namespace
 
 std::vector<uid_t> loopback_listener_owners(uint16_t port) {
   std::vector<uid_t> owners;
-  collect_owners("/proc/net/tcp", port, owners);
-  collect_owners("/proc/net/tcp6", port, owners);
+  // An answer for IPv4 alone is enough on a machine without IPv6.
+  if (!collect_owners(AF_INET, port, owners)) return {};
+  collect_owners(AF_INET6, port, owners);
   return owners;
 }
 
