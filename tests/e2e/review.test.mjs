@@ -223,6 +223,9 @@ describe("panel connect flow", () => {
     const port = await freePort();
     // No daemon at start-up, so no connect of the panel's own: the user connects.
     const app = await startApp({ home, env: { ...managerEnv, RDK_DAEMON_PORT: String(port) } });
+    // Only once the panel's start-up read has found no daemon: otherwise a busy machine lets the
+    // daemon win that read and the panel connects by itself.
+    await waitFor(async () => (await text(app, "status-text")) === "daemon 未连接", { what: "no daemon at start-up" });
     const daemon = await startDaemon(home, ["--port", String(port)]);
     try {
       await waitFor(() => app.driver.execute("const b = document.getElementById('btn-connect'); return !b.disabled && b.textContent === '连接'"), {
