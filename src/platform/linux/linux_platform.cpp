@@ -21,6 +21,8 @@ const Platform& platform() {
   return backend;
 }
 
+std::string_view platform_name() { return "linux"; }
+
 fs::path home_dir() {
   const char* home = std::getenv("HOME");
   return home ? fs::path(home) : fs::path("/");
