@@ -7,6 +7,7 @@
 #include "console/page_load.h"
 #include "core/ui_call.h"
 #include "gtk/gtk_close_rule.h"
+#include "gtk/gtk_dark_preference.h"
 #include "gtk/gtk_window_keys.h"
 #include "shell/embedded_files.h"
 
@@ -56,6 +57,7 @@ void GtkConsoleWindow::build(const std::string& url) {
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                        content, "is-controlled-by-automation", automation_, nullptr));
   g_object_unref(content);
+  follow_dark_preference(view_);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view_, "notify::title", G_CALLBACK(on_title_changed), window_);
