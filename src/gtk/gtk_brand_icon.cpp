@@ -56,21 +56,23 @@ void draw(cairo_t* cr) {
 
 }  // namespace
 
-GdkPixbuf* draw_brand_icon() {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kBrandIconSize, kBrandIconSize);
+GdkPixbuf* draw_brand_icon(int scale) {
+  const int pixels = kBrandIconSize * scale;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
   cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
   draw(cr);
   cairo_destroy(cr);
-  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, kBrandIconSize, kBrandIconSize);
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, pixels, pixels);
   cairo_surface_destroy(surface);
   return pixbuf;
 }
 
-Status write_brand_icon(const std::filesystem::path& dir) {
+Status write_brand_icon(const std::filesystem::path& dir, int scale) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return Failure{"菜单栏图标创建失败：" + ec.message()};
-  GdkPixbuf* pixbuf = draw_brand_icon();
+  GdkPixbuf* pixbuf = draw_brand_icon(scale);
   GError* error = nullptr;
   const std::string file = (dir / "roamdesk-tray.png").string();
   const bool saved = gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr);

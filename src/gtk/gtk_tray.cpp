@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "shell/tray_model.h"
 
+#include <algorithm>
 #include <map>
 
 namespace rdk {
@@ -86,6 +87,17 @@ GtkWidget* build_item(const TrayMenuEntry& entry, const TrayChoiceHandler& on_ch
 
 std::filesystem::path icon_dir() { return std::filesystem::path(g_get_user_cache_dir()) / build::kBundleId / "icons"; }
 
+// The largest scale among the displays' monitors (GDK_SCALE, or the compositor's output
+// scale): the tray host shows the image that large, so it is drawn with that many pixels.
+int display_scale() {
+  GdkDisplay* display = gdk_display_get_default();
+  int scale = 1;
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    scale = std::max(scale, gdk_monitor_get_scale_factor(gdk_display_get_monitor(display, i)));
+  }
+  return scale;
+}
+
 }  // namespace
 
 Status GtkTray::change_visibility(UiExecutor& ui, bool visible) {
@@ -114,7 +126,7 @@ Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice)
   // folder the app's themed icon, by name, stands in: the tray's menu matters
   // more than its picture.
   AppIndicator* indicator =
-      write_brand_icon(icon_dir()).ok()
+      write_brand_icon(icon_dir(), display_scale()).ok()
           ? app_indicator_new_with_path(id.c_str(), "roamdesk-tray", category, icon_dir().c_str())
           : app_indicator_new(id.c_str(), build::kBundleId, category);
   app_indicator_set_menu(indicator, GTK_MENU(menu));
