@@ -102,6 +102,9 @@ describe("main window", () => {
   test("answers invoke, version and listen through the frozen page API", async () => {
     assert.equal(await app.driver.execute("return Object.isFrozen(window.roamdesk)"), true);
     assert.equal(await app.driver.execute("return window.roamdeskPlatform"), "linux");
+    await waitFor(() => app.driver.execute("return document.getElementById('about-app').textContent === 'Roamdesk Linux 2.0.0-beta.11'"), {
+      what: "the Linux wording in the About card",
+    });
     const settings = await invoke(app, "app_settings_get");
     assert.deepEqual(settings, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: true } });
     assert.deepEqual(await invoke(app, "Daemon_Status"), { ok: false, error: "Command Daemon_Status not found" });

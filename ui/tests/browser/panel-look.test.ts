@@ -85,8 +85,10 @@ interface Opened {
   problems: string[];
 }
 
-async function open(script: Script): Promise<Opened> {
+// `platform`: what the shell says it runs on (none: the macOS shell).
+async function open(script: Script, platform?: string): Promise<Opened> {
   const page = await context.newPage();
+  if (platform) await page.addInitScript((name) => Object.defineProperty(window, "roamdeskPlatform", { value: name }), platform);
   const problems: string[] = [];
   page.on("pageerror", (error) => problems.push(error.message));
   page.on("console", (message) => {
@@ -414,7 +416,7 @@ describe("panel in the desktop's light and dark themes, at scale 1 and 2", () =>
 
   for (const { name, script, show } of pages) {
     it(name, async () => {
-      const { page, problems } = await open(script);
+      const { page, problems } = await open(script, "linux");
       await show(page);
       await page.waitForFunction(() => document.getAnimations().length === 0);
       const screen = await context.newCDPSession(page);
