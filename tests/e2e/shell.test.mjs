@@ -303,8 +303,8 @@ test("a launch at login keeps the main window hidden until the app is launched a
   }
 });
 
-// Headless weston has no keyboard to type on: there the keys go through the driver of an
-// automated app (the second case), whose exit status the driver keeps to itself.
+// Headless weston has no keyboard to type on: there the second case runs the action that
+// Ctrl+Q is bound to in an automated app, whose exit status the driver keeps to itself.
 test("Ctrl+Q ends the app with status 0", { skip: displayServer === "wayland" && "X11 only: its keys come from XTEST" }, async () => {
   const display = await startDisplay();
   const home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-home-"));
