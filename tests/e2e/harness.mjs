@@ -208,6 +208,12 @@ async function startWeston(scale) {
     });
     const x = said.match(/xserver listening on display (:\d+)/)?.[1];
     if (!x) throw new Error("weston started no Xwayland");
+    // Weston starts Xwayland at the first X client; one that finds no server yet (as
+    // notification-daemon does) crashes. A first client here waits for it.
+    await waitFor(() => runTool("xdotool", ["getdisplaygeometry"], { env: { PATH: process.env.PATH, DISPLAY: x } }), {
+      what: "Xwayland",
+      timeout: 30000,
+    });
     trace(`wayland display ${socket}, Xwayland ${x}`);
     return { env: { WAYLAND_DISPLAY: socket, DISPLAY: x, GDK_BACKEND: "wayland" }, process: weston };
   } catch (error) {
