@@ -165,6 +165,18 @@ describe('auth', () => {
     assert.equal((await tokenRequest('refresh_token', { refresh_token: bobs.refresh_token })).status, 200);
   });
 
+  test('a sign-out scope other than global, local and others is refused and ends nothing', async () => {
+    const session = await (await tokenRequest('password', BOB)).json();
+    for (const scope of ['constructor', '__proto__', 'toString', 'everything']) {
+      const res = await fetch(`${base}/auth/v1/logout?scope=${scope}`, {
+        method: 'POST',
+        headers: { apikey: KEY, Authorization: `Bearer ${session.access_token}` },
+      });
+      assert.deepEqual([res.status, (await res.json()).error_code], [400, 'validation_failed'], scope);
+    }
+    assert.equal((await tokenRequest('refresh_token', { refresh_token: session.refresh_token })).status, 200);
+  });
+
   test('the user update keeps the telemetry choice in the metadata', async () => {
     const client = await signedInClient(BOB);
     for (const choice of [true, false]) {
@@ -205,6 +217,8 @@ describe('pairing tickets', () => {
       [client.from('pairing_tickets').delete().eq('status', 'pending'), 403, '42501'],
       [client.from('pairing_tickets').select('secret'), 400, '42703'],
       [client.from('pairing_tickets').select('id').eq('id', 'not-a-uuid'), 400, '22P02'],
+      [client.from('pairing_tickets').select('id').filter('status', 'constructor', 'x'), 400, 'PGRST100'],
+      [client.from('pairing_tickets').select('id').filter('status', 'is', 'constructor'), 400, 'PGRST100'],
       [client.from('pairing_tickets').select('id').eq('id', '00000000-0000-4000-8000-000000000000').single(), 406, 'PGRST116'],
       [client.from('no_such_table').select('*'), 404, 'PGRST205'],
       [panelClient().from('pairing_tickets').insert({}), 401, '42501'],

@@ -176,7 +176,7 @@ export class Accounts {
       local: ['delete from auth.sessions where id = $1', [claims.session_id]],
       others: ['delete from auth.sessions where user_id = $1 and id <> $2', [claims.sub, claims.session_id]],
     };
-    if (!statements[scope]) throw new AuthError(400, 'validation_failed', 'Unsupported logout scope');
+    if (!Object.hasOwn(statements, scope)) throw new AuthError(400, 'validation_failed', 'Unsupported logout scope');
     await this.db.query(...statements[scope]);
   }
 }

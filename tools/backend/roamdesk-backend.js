@@ -195,7 +195,8 @@ async function main() {
     const route = `${req.method} ${url.pathname}`;
     try {
       if (req.method === 'OPTIONS') return answerPreflight(req, res);
-      if (!standIn[route]) {
+      const isStandInRoute = Object.hasOwn(standIn, route);
+      if (!isStandInRoute) {
         res.on('finish', () => {
           served.push({ method: req.method, path: loggedPath(url), status: res.statusCode, time: new Date().toISOString() });
           if (served.length > MAX_LOGGED) served.shift();
@@ -208,7 +209,7 @@ async function main() {
       let badJson = false;
       try { if (text) body = JSON.parse(text); } catch { badJson = true; }
 
-      if (standIn[route]) {
+      if (isStandInRoute) {
         if (badJson || body === null || typeof body !== 'object') return send(res, 400, { error: 'body is not a JSON object' });
         return send(res, ...(await standIn[route](body)));
       }
