@@ -82,13 +82,15 @@ echo "demo: daemon stand-in on 127.0.0.1:$RDK_DAEMON_PORT, workbench on port $RD
 demo_email=demo@roamdesk.test
 demo_password=$(node -e 'console.log(require("crypto").randomBytes(9).toString("base64url"))')
 export ROAMDESK_BACKEND_KEY=sb_publishable_roamdesk_demo_key_0000000000000
+# Its own routes (the phone's redemption below) need the control secret it writes for us.
+backend_secret_file="$HOME/.backend-control-secret"
 exec 6< <(node tools/backend/roamdesk-backend.js --port 0 --key "$ROAMDESK_BACKEND_KEY" \
-  --user "$demo_email:$demo_password" & echo "pid $!")
+  --control-secret-file "$backend_secret_file" --user "$demo_email:$demo_password" & echo "pid $!")
 read -r _ backend_pid <&6
 read -r backend_line <&6
 pids+=("$backend_pid")
 export ROAMDESK_BACKEND_URL=${backend_line##* }
-echo "demo: account backend stand-in on $ROAMDESK_BACKEND_URL"
+echo "demo: account backend stand-in on $ROAMDESK_BACKEND_URL (its own routes take X-Stand-In-Secret from $backend_secret_file)"
 echo "demo: sign in (设置 → 账号, or the form on the home page) with $demo_email / $demo_password"
 
 if ! $headless; then
@@ -184,7 +186,7 @@ read_code() { import -window "$main" "$out/.probe.png" && qr_url=$(zbarimg --raw
 wait_until 60 read_code
 mv "$out/.probe.png" "$out/login-qr.png" && echo "demo: saved artifacts/demo/login-qr.png, which reads $qr_url"
 ticket=$(node -e 'console.log(new URL(process.argv[1]).searchParams.get("t"))' "$qr_url")
-curl -fsS -X POST "$ROAMDESK_BACKEND_URL/stand-in/redeem" -H "apikey: $ROAMDESK_BACKEND_KEY" \
+curl -fsS -X POST "$ROAMDESK_BACKEND_URL/stand-in/redeem" -H @<(printf 'x-stand-in-secret: %s\n' "$(<"$backend_secret_file")") \
   -H "content-type: application/json" -d "{\"ticket\": \"$ticket\", \"label\": \"iPhone 15\"}" >/dev/null
 code_gone() { import -window "$main" "$out/.probe.png" && ! zbarimg -q "$out/.probe.png" >/dev/null 2>&1; }
 wait_until 30 code_gone
