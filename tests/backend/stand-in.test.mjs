@@ -219,6 +219,14 @@ describe('pairing tickets', () => {
     assert.deepEqual([foreign.data, foreign.error], [null, null]);
   });
 
+  test('one request cannot insert thousands of tickets: it fails as a whole at the limit', async () => {
+    const client = await signedInClient(BOB);
+    const { error, status } = await client.from('pairing_tickets').insert(Array.from({ length: 20_000 }, () => ({})));
+    assert.deepEqual([status, error?.code], [400, 'P0001']);
+    assert.match(error.message, /too many pending pairing tickets/);
+    assert.deepEqual((await client.from('pairing_tickets').select('id')).data, []);
+  });
+
   test('refusals come back in the table API error shape with its statuses', async () => {
     const client = await signedInClient(ALICE);
     const cases = [

@@ -8,7 +8,7 @@ import http from 'node:http';
 import { Accounts } from './accounts.js';
 import { authRoutes } from './auth-api.js';
 import { controlRoutes, makeControlSecret, MAX_SLOW_MS } from './control-api.js';
-import { openDatabase } from './database.js';
+import { asRole, openDatabase } from './database.js';
 import { restRoutes } from './rest-api.js';
 
 const USAGE = `usage: roamdesk-backend.js [switches]
@@ -23,7 +23,7 @@ const USAGE = `usage: roamdesk-backend.js [switches]
   --refresh-reuse-window SECONDS
                         how long a used refresh token may come back for another successor
                         (default 10, as hosted); a later reuse ends the session's refresh family
-  --ticket-ttl SECONDS  lifetime of new pairing tickets (default: the schema's, 300)
+  --ticket-ttl SECONDS  lifetime of new pairing tickets (default: the schema's, 300; at most 900)
   --panel-origin ORIGIN the one web origin whose pages may read the answers (default
                         roamdesk://app, the panel's)
   --pid-file PATH       write the process id here once listening
@@ -43,6 +43,7 @@ On start it prints "roamdesk-backend stand-in listening on http://127.0.0.1:{por
 const DEFAULT_KEY = 'sb_publishable_roamdesk_demo_key_0000000000000';
 const MAX_BODY = 1 << 20;
 const MAX_LOGGED = 1000;
+const PURGE_EVERY_MS = 3_600_000;
 
 function parseArgs(argv) {
   const options = {
@@ -73,7 +74,7 @@ function parseArgs(argv) {
       case '--jwt-secret': options.jwtSecret = value; break;
       case '--access-ttl': options.accessTtl = positive(value, name); break;
       case '--refresh-reuse-window': options.reuseWindow = count(value, name, 999_999); break;
-      case '--ticket-ttl': options.ticketTtl = positive(value, name); break;
+      case '--ticket-ttl': options.ticketTtl = positive(value, name, 900); break;
       case '--panel-origin': options.panelOrigin = value; break;
       case '--pid-file': options.pidFile = value; break;
       case '--control-secret-file': options.controlSecretFile = value; break;
@@ -106,8 +107,8 @@ function count(text, name, max = 86_400_000) {
   return Number(text);
 }
 
-function positive(text, name) {
-  const n = count(text, name, 999_999);
+function positive(text, name, max = 999_999) {
+  const n = count(text, name, max);
   if (n === 0) fail(`${name} must be at least 1`);
   return n;
 }
@@ -172,6 +173,13 @@ function apiKeyProblem(req, key) {
   return null;
 }
 
+// What the hosted project's scheduler does: drop used and expired tickets older than a day.
+function purgeOldTicketsHourly(db) {
+  const purge = () => asRole(db, 'service_role', { role: 'service_role' }, (tx) => tx.query('select public.purge_pairing_tickets()'))
+    .catch((error) => console.error(`roamdesk-backend stand-in: purging tickets: ${error.message}`));
+  setInterval(purge, PURGE_EVERY_MS).unref();
+}
+
 async function main() {
   const options = parseArgs(process.argv.slice(2));
   const faults = options.faults;
@@ -184,6 +192,7 @@ async function main() {
   const served = [];
   const control = controlRoutes({ db, faults, served });
   const controlSecret = makeControlSecret(options.controlSecretFile);
+  purgeOldTicketsHourly(db);
 
   const server = http.createServer(async (req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
