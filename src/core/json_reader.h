@@ -4,8 +4,10 @@
 // It never throws and never recurses: the document is built with an explicit
 // stack, and a text longer or nested deeper than the limits is refused, so every
 // later copy, comparison or serialisation of what it returns (all of which
-// recurse) stays shallow. Failures carry the reader's text for the message that
-// the caller wraps around it.
+// recurse) stays shallow. A text with more values than the limit is refused too:
+// a value costs up to about 60 times its shortest text ("{}," becomes a node and
+// an empty map), so the byte limit alone would let one reply cost hundreds of MB.
+// Failures carry the reader's text for the message that the caller wraps around it.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +21,7 @@ namespace rdk {
 struct JsonLimits {
   size_t max_depth = 256;               // open objects and arrays at once
   size_t max_bytes = 4 * 1024 * 1024;   // length of the text
+  size_t max_values = 100'000;          // values of any kind, containers included
 };
 
 // Exactly one JSON document, white space around it allowed; invalid UTF-8,
