@@ -5,8 +5,9 @@
 // stack, and a text longer or nested deeper than the limits is refused, so every
 // later copy, comparison or serialisation of what it returns (all of which
 // recurse) stays shallow. A text with more values than the limit is refused too:
-// a value costs up to about 60 times its shortest text ("{}," becomes a node and
-// an empty map), so the byte limit alone would let one reply cost hundreds of MB.
+// a value costs up to about 170 bytes built (a member holding "{}"), so the byte
+// limit alone would let one 4 MiB reply cost over 100 MiB; the value limit keeps
+// it under about 20 MiB (tools/bench/json_reply_bench prints the figures).
 // Failures carry the reader's text for the message that the caller wraps around it.
 #pragma once
 

@@ -17,7 +17,8 @@ std::string nested(size_t depth, const std::string& inner = "") {
 // An array of `count` copies of `item`: count + 1 values when `item` is one.
 std::string array_of(size_t count, const std::string& item) {
   std::string text = "[";
-  for (size_t i = 0; i < count; ++i) text += (i ? "," : "") + item;
+  text.reserve(count * (item.size() + 1) + 1);
+  for (size_t i = 0; i < count; ++i) text.append(i ? "," : "").append(item);
   return text + "]";
 }
 

@@ -4,6 +4,7 @@
 // reading runs in a child of its own, whose resident-memory high-water mark is
 // reset before the reading. Prints figures; not a test.
 //   json_reply_bench
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +56,7 @@ double peak_mib(const std::string& text, const rdk::JsonLimits& limits, bool& wa
   if (pipe(report) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
+    malloc_trim(0);  // the reading must not find pages freed before it still resident
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the high-water mark
     const size_t before = memory_figure("VmRSS");
     const bool ok = static_cast<bool>(rdk::read_json(text, limits));
