@@ -92,14 +92,10 @@ int carried_error(const nlmsghdr* header) {
   return error < 0 ? -error : 0;
 }
 
-// The error in a message that is not a well-formed socket of `family` from this
-// dump, or 0.
-int malformed(const nlmsghdr* header, int family) {
-  if (header->nlmsg_seq != kRequestSequence || (header->nlmsg_flags & NLM_F_DUMP_INTR)) return EPROTO;
-  if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY || header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) {
-    return EPROTO;
-  }
-  return static_cast<const inet_diag_msg*>(NLMSG_DATA(header))->idiag_family == family ? 0 : EPROTO;
+// Whether a message is a whole socket record of `family`.
+bool socket_record(const nlmsghdr* header, int family) {
+  return header->nlmsg_type == SOCK_DIAG_BY_FAMILY && header->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg)) &&
+         static_cast<const inet_diag_msg*>(NLMSG_DATA(header))->idiag_family == family;
 }
 
 // Reads the dump's answer on `fd` up to its final message.
@@ -110,10 +106,10 @@ int read_owners(int fd, int family, uint16_t port, std::vector<uid_t>& owners) {
     if (size < 0) return errno;
     int left = static_cast<int>(size);
     for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, left); header = NLMSG_NEXT(header, left)) {
-      if (header->nlmsg_type == NLMSG_DONE || header->nlmsg_type == NLMSG_ERROR) {
-        return header->nlmsg_seq == kRequestSequence ? carried_error(header) : EPROTO;
-      }
-      if (const int error = malformed(header, family)) return error;
+      // Another request's answer, or a dump the kernel found inconsistent.
+      if (header->nlmsg_seq != kRequestSequence || (header->nlmsg_flags & NLM_F_DUMP_INTR)) return EPROTO;
+      if (header->nlmsg_type == NLMSG_DONE || header->nlmsg_type == NLMSG_ERROR) return carried_error(header);
+      if (!socket_record(header, family)) return EPROTO;
       const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
       if (ntohs(socket->id.idiag_sport) == port &&
           takes_ipv4_loopback(family, socket->id.idiag_src, family == AF_INET6 && v6_only(header))) {
