@@ -5,7 +5,6 @@
 #include "build_settings.h"
 #include "core/ui_call.h"
 #include "gtk/gtk_brand_icon.h"
-#include "settings/settings.h"
 #include "shell/tray_model.h"
 
 #include <map>
@@ -96,7 +95,7 @@ Status GtkTray::change_visibility(UiExecutor& ui, bool visible) {
   return *changed;
 }
 
-Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice) {
+Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice, bool visible) {
   GtkWidget* menu = gtk_menu_new();
   std::map<std::string_view, GtkWidget*> kept;
   for (const TrayMenuEntry& entry : tray_menu()) {
@@ -119,7 +118,7 @@ Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice)
           : app_indicator_new(id.c_str(), build::kBundleId, category);
   app_indicator_set_menu(indicator, GTK_MENU(menu));
   auto icon = std::make_unique<IndicatorIcon>(indicator);
-  (void)icon->set_visible(app_setting_bool("trayVisible"));
+  (void)icon->set_visible(visible);
 
   return std::make_unique<GtkTray>(TrayItems{std::move(icon), std::move(status_item),
                                              std::make_unique<MenuItem>(kept["connect"]),
