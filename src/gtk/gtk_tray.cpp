@@ -3,6 +3,7 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include "build_settings.h"
+#include "core/g_ptr.h"
 #include "core/ui_call.h"
 #include "gtk/gtk_brand_icon.h"
 #include "shell/tray_model.h"
@@ -32,17 +33,15 @@ class MenuItem final : public TrayMenuItem {
   explicit MenuItem(GtkWidget* item) : item_(item) {}
 
   Status set_image(const std::vector<uint8_t>& rgba, int size) override {
-    GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
-    GdkPixbuf* full = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4);
-    g_bytes_unref(bytes);
-    GdkPixbuf* shown = gdk_pixbuf_scale_simple(full, kMenuImageSize, kMenuImageSize, GDK_INTERP_BILINEAR);
-    g_object_unref(full);
+    g_ptr<GBytes, g_bytes_unref> bytes{g_bytes_new(rgba.data(), rgba.size())};
+    g_ptr<GdkPixbuf> full{
+        gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4)};
+    g_ptr<GdkPixbuf> shown{gdk_pixbuf_scale_simple(full.get(), kMenuImageSize, kMenuImageSize, GDK_INTERP_BILINEAR)};
     if (!shown) return Failure{"状态图标创建失败"};
     // Only GtkImageMenuItem carries an image over to the exported (D-Bus) menu.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item_), gtk_image_new_from_pixbuf(shown));
+    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item_), gtk_image_new_from_pixbuf(shown.get()));
     G_GNUC_END_IGNORE_DEPRECATIONS
-    g_object_unref(shown);
     return {};
   }
   Status set_text(const std::string& text) override {

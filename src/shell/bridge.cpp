@@ -5,6 +5,7 @@
 #include <array>
 
 #include "build_settings.h"
+#include "core/g_ptr.h"
 #include "core/json_reader.h"
 
 namespace rdk {
@@ -33,10 +34,9 @@ std::string bridge_reply_text(const Result<Json>& outcome) {
 }
 
 bool is_openable_url(const std::string& url) {
-  char* scheme = g_uri_parse_scheme(url.c_str());
+  const g_ptr<char, g_free> scheme{g_uri_parse_scheme(url.c_str())};
   if (!scheme) return false;
-  const std::string lowered(scheme);
-  g_free(scheme);
+  const std::string lowered(scheme.get());
   static constexpr std::array<std::string_view, 4> allowed = {"http", "https", "mailto", "tel"};
   for (std::string_view s : allowed) {
     if (g_ascii_strcasecmp(lowered.c_str(), std::string(s).c_str()) == 0) return true;

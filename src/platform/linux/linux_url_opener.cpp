@@ -3,6 +3,8 @@
 
 #include <gio/gio.h>
 
+#include "core/g_ptr.h"
+
 namespace rdk {
 
 const char* url_opener_program() { return "xdg-open"; }
@@ -20,13 +22,11 @@ Failure take_failure(GError* error) {
 Result<bool> run_url_opener(const std::string& opener, const std::string& url) {
   GError* error = nullptr;
   // No pipes: a handler the opener starts may inherit them and outlive it.
-  GSubprocess* child = g_subprocess_new(G_SUBPROCESS_FLAGS_NONE, &error, opener.c_str(), url.c_str(), nullptr);
+  const g_ptr<GSubprocess> child{
+      g_subprocess_new(G_SUBPROCESS_FLAGS_NONE, &error, opener.c_str(), url.c_str(), nullptr)};
   if (!child) return take_failure(error);
-  const bool waited = g_subprocess_wait(child, nullptr, &error);
-  const bool succeeded = waited && g_subprocess_get_successful(child);
-  g_object_unref(child);
-  if (!waited) return take_failure(error);
-  return succeeded;
+  if (!g_subprocess_wait(child.get(), nullptr, &error)) return take_failure(error);
+  return g_subprocess_get_successful(child.get()) != FALSE;
 }
 
 Status open_url(const std::string& url) {
