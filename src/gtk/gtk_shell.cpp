@@ -29,7 +29,7 @@ Status GtkShell::start() {
   wiring_.sync_autostart();
   auto tray = create_tray([this](std::string_view id) { wiring_.on_tray_choice(id, *this, surface_.blocking_pool()); },
                           wiring_.tray_visible());
-  if (!tray) return Failure{tray.error()};
+  if (!tray) return tray.failure();
   tray_ = std::move(tray).value();
   wiring_.plug_commands(surface_, *this, tray_->items(), [this](bool visible) { return tray_->change_visibility(ui_, visible); });
 

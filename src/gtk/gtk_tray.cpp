@@ -104,7 +104,7 @@ Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice,
   }
   gtk_widget_show_all(menu);
   auto status_item = std::make_unique<MenuItem>(kept["status"]);
-  if (Status s = status_item->set_image(status_dot(kOfflineColor), kStatusDotSize); !s) return Failure{s.error()};
+  if (Status s = status_item->set_image(status_dot(kOfflineColor), kStatusDotSize); !s) return s.failure();
 
   const std::string id(kTrayIconId);
   const auto category = APP_INDICATOR_CATEGORY_APPLICATION_STATUS;

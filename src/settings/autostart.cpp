@@ -9,7 +9,7 @@ namespace {
 
 Status write_launch_agent(const Platform& p) {
   auto running = p.executable_path();
-  if (!running) return Failure{running.error()};
+  if (!running) return running.failure();
   return mac::write_launch_agent(running.value());
 }
 

@@ -128,7 +128,7 @@ bool LinuxPlatform::login_item_enabled() const {
 
 Status LinuxPlatform::login_item_register() const {
   auto program = executable_path();
-  if (!program) return Failure{program.error()};
+  if (!program) return program.failure();
   return write_file_atomically(autostart_entry_path(), autostart_entry(program.value()));
 }
 
