@@ -485,4 +485,4 @@ export async function trayStatus(app) {
   return out.match(/'(\w+)'/)[1];
 }
 
-export const artifactsDir = process.env.RDK_ARTIFACTS_DIR || path.join(checkout, "artifacts", "e2e");
+export const artifactsDir = process.env.RDK_ARTIFACTS_DIR || path.join(path.dirname(appBinary), "artifacts", "e2e");
