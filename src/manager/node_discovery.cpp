@@ -33,8 +33,8 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 std::string download_hint() { return std::string("（") + build::kNodeDownloadUrl + "）"; }
 
-Failure version_failure(const fs::path& first) {
-  const std::optional<uint64_t> major = node_major(first);
+Failure version_failure(const fs::path& first, NodeVersions& versions) {
+  const std::optional<uint64_t> major = versions.major(first);
   const std::string version = major ? "v" + std::to_string(*major) : "无法执行";
   return Failure{"Node.js 版本不符合要求（" + first.string() + "：" + version + "）：需要安装 Node.js ≥ 22" +
                  download_hint()};
@@ -130,19 +130,19 @@ std::vector<fs::path> node_candidates(const NodePlaces& places) {
   return candidates;
 }
 
-Result<fs::path> find_node(const NodePlaces& places) {
+Result<fs::path> find_node(const NodePlaces& places, NodeVersions& versions) {
   if (places.resource_dir) {
     fs::path shipped = *places.resource_dir / "runtime" / "bin" / "node";
     if (is_existing_file(shipped)) return shipped;
   }
   const std::vector<fs::path> candidates = node_candidates(places);
   for (const fs::path& candidate : candidates) {
-    if (auto major = node_major(candidate); major && *major >= kMinNodeMajor) return candidate;
+    if (auto major = versions.major(candidate); major && *major >= kMinNodeMajor) return candidate;
   }
   if (candidates.empty()) return Failure{"找不到 Node.js：需要安装 Node.js ≥ 22" + download_hint()};
-  return version_failure(candidates.front());
+  return version_failure(candidates.front(), versions);
 }
 
-Result<fs::path> find_node() { return find_node(node_places()); }
+Result<fs::path> find_node() { return find_node(node_places(), process_node_versions()); }
 
 }  // namespace rdk::manager
