@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 
 namespace rdk {
 
@@ -25,9 +27,9 @@ bool takes_ipv4_loopback(int family, const uint32_t* w) {
 }
 
 // Asks the kernel for the listening TCP sockets of one family (sock_diag, what
-// `ss -lt` uses; it walks only the listening table) and keeps the owners of those
-// on `port` that take loopback connections. False when the kernel cannot be asked.
-bool collect_owners(int family, uint16_t port, std::vector<uid_t>& owners) {
+// `ss -lt` uses; it walks only the listening table) and hands those on `port` to
+// `take`. False when the kernel cannot be asked.
+bool each_listener(int family, uint16_t port, const std::function<void(const inet_diag_msg&)>& take) {
   const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
   if (fd < 0) return false;
   struct {
@@ -59,9 +61,7 @@ bool collect_owners(int family, uint16_t port, std::vector<uid_t>& owners) {
       if (header->nlmsg_type == NLMSG_DONE) return ::close(fd), true;
       if (header->nlmsg_type == NLMSG_ERROR) return ::close(fd), false;
       const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-      if (ntohs(socket->id.idiag_sport) == port && takes_ipv4_loopback(family, socket->id.idiag_src)) {
-        owners.push_back(socket->idiag_uid);
-      }
+      if (ntohs(socket->id.idiag_sport) == port) take(*socket);
     }
   }
   ::close(fd);
@@ -72,10 +72,25 @@ bool collect_owners(int family, uint16_t port, std::vector<uid_t>& owners) {
 
 std::vector<uid_t> loopback_listener_owners(uint16_t port) {
   std::vector<uid_t> owners;
+  auto take = [&](int family) {
+    return [&owners, family](const inet_diag_msg& socket) {
+      if (takes_ipv4_loopback(family, socket.id.idiag_src)) owners.push_back(socket.idiag_uid);
+    };
+  };
   // An answer for IPv4 alone is enough on a machine without IPv6.
-  if (!collect_owners(AF_INET, port, owners)) return {};
-  collect_owners(AF_INET6, port, owners);
+  if (!each_listener(AF_INET, port, take(AF_INET))) return {};
+  each_listener(AF_INET6, port, take(AF_INET6));
   return owners;
+}
+
+std::optional<std::vector<PortListener>> port_listeners(uint16_t port) {
+  std::vector<PortListener> listeners;
+  auto take = [&listeners](const inet_diag_msg& socket) { listeners.push_back({socket.idiag_uid, socket.idiag_inode}); };
+  if (!each_listener(AF_INET, port, take)) return std::nullopt;
+  each_listener(AF_INET6, port, take);
+  std::sort(listeners.begin(), listeners.end(),
+            [](const PortListener& a, const PortListener& b) { return a.socket < b.socket; });
+  return listeners;
 }
 
 }  // namespace rdk
