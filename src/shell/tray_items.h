@@ -30,7 +30,7 @@ struct TrayItems {
   std::unique_ptr<TrayMenuItem> status_item;
   std::unique_ptr<TrayMenuItem> connect_item;
   std::unique_ptr<TrayMenuItem> disconnect_item;
-  std::optional<TrayLine> shown;  // nothing before the first update and after a failed one
+  std::optional<TrayLine> shown;  // nothing while unknown, and after a failed update
 };
 
 class SharedTrayItems {

@@ -82,7 +82,7 @@ class NoIcon : public TrayIcon {
 SharedTrayItems items_for(Recorder& r) {
   return SharedTrayItems(TrayItems{std::make_unique<NoIcon>(), std::make_unique<RecordingItem>(r, "status"),
                                    std::make_unique<RecordingItem>(r, "connect"),
-                                   std::make_unique<RecordingItem>(r, "disconnect")});
+                                   std::make_unique<RecordingItem>(r, "disconnect"), std::nullopt});
 }
 
 Json tray_args(const char* state, const char* text, bool connected, bool daemon_ok) {
