@@ -2,7 +2,8 @@
 // manager's replies: a start shows its download progress poll by poll; a quiet
 // workbench costs no manager runs; a workbench that dies, is stopped from a
 // terminal or comes back on another port shows within one poll (10 s) and the
-// manager run that follows it.
+// manager run that follows it. The download lasts 12 s, 3 s a step: several fast polls each,
+// also on a busy machine.
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
@@ -36,7 +37,7 @@ before(async () => {
   daemon = await startDaemon(home, ["--phone", "p2p"]);
   app = await startApp({
     home,
-    env: { RDK_DAEMON_PORT: String(daemon.port), ROAMDESK_NODE: counting, RDK_UI_PORT: "0", RDK_MANAGER_DOWNLOAD_MS: "6000" },
+    env: { RDK_DAEMON_PORT: String(daemon.port), ROAMDESK_NODE: counting, RDK_UI_PORT: "0", RDK_MANAGER_DOWNLOAD_MS: "12000" },
   });
   await app.driver.execute(
     `const state = document.getElementById("cloud-state");
@@ -56,9 +57,9 @@ after(async () => {
 });
 
 test("the automatic start shows its download progress as it goes", async () => {
-  await waitFor(async () => (await text("cloud-state")) === "运行中 ✓", { timeout: 60000, what: "the workbench started" });
+  await waitFor(async () => (await text("cloud-state")) === "运行中 ✓", { timeout: 90000, what: "the workbench started" });
   const progress = new Set((await app.driver.execute("return window.workbenchTexts")).filter((t) => t.startsWith("下载工作台组件")));
-  assert.ok(progress.size >= 2, `several download steps shown: ${[...progress]}`);
+  assert.ok(progress.size >= 2, `several download steps shown: ${[...progress]}; Node.js runs: ${starts().join(" / ")}`);
 });
 
 test("a quiet workbench is not asked again poll after poll", async () => {
