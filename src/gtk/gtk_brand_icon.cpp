@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "core/g_ptr.h"
+
 namespace rdk {
 
 namespace {
@@ -70,15 +72,12 @@ Status write_brand_icon(const std::filesystem::path& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return Failure{"菜单栏图标创建失败：" + ec.message()};
-  GdkPixbuf* pixbuf = draw_brand_icon();
-  GError* error = nullptr;
+  g_ptr<GdkPixbuf> pixbuf{draw_brand_icon()};
+  GError* failed = nullptr;
   const std::string file = (dir / "roamdesk-tray.png").string();
-  const bool saved = gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr);
-  g_object_unref(pixbuf);
-  if (saved) return {};
-  std::string text = "菜单栏图标创建失败：" + std::string(error->message);
-  g_error_free(error);
-  return Failure{text};
+  if (gdk_pixbuf_save(pixbuf.get(), file.c_str(), "png", &failed, nullptr)) return {};
+  const g_ptr<GError, g_error_free> error{failed};
+  return Failure{"菜单栏图标创建失败：" + std::string(error->message)};
 }
 
 }  // namespace rdk

@@ -6,7 +6,6 @@
 #include "gtk/gtk_tray.h"
 #include "gtk/gtk_web_context.h"
 #include "platform/url_opener.h"
-#include "settings/autostart.h"
 #include "shell/app_origin.h"
 #include "shell/backend_override.h"
 #include "shell/panel_assets.h"
@@ -27,9 +26,10 @@ Status GtkShell::start() {
   console_ = std::make_unique<GtkConsoleWindow>(ui_, app_, context_, mode_.automation);
   notices_ = std::make_unique<GtkDesktopNotices>(app_, main_.window, mode_.at_login, [this] { present_main_window(); });
 
-  (void)sync_autostart();
-  auto tray = create_tray([this](std::string_view id) { wiring_.on_tray_choice(id, *this, surface_.blocking_pool()); });
-  if (!tray) return Failure{tray.error()};
+  wiring_.sync_autostart();
+  auto tray = create_tray([this](std::string_view id) { wiring_.on_tray_choice(id, *this, surface_.blocking_pool()); },
+                          wiring_.tray_visible());
+  if (!tray) return tray.failure();
   tray_ = std::move(tray).value();
   wiring_.plug_commands(surface_, *this, tray_->items(), [this](bool visible) { return tray_->change_visibility(ui_, visible); });
 

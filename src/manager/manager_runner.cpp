@@ -82,14 +82,14 @@ class CountedCommand {
 
 Result<Json> run_once(const std::vector<std::string>& args, std::chrono::milliseconds deadline) {
   auto node = find_node();
-  if (!node) return Failure{node.error()};
+  if (!node) return node.failure();
   const std::optional<fs::path> dev_checkout =
       build::kDevCheckoutFallback ? std::optional<fs::path>(build::kDevCheckoutDir) : std::nullopt;
   auto script = find_manager_script(resource_dir(), dev_checkout);
-  if (!script) return Failure{script.error()};
+  if (!script) return script.failure();
   const char* search_path = std::getenv("PATH");
   auto child_path = child_search_path(node.value(), search_path ? std::optional<std::string>(search_path) : std::nullopt);
-  if (!child_path) return Failure{child_path.error()};
+  if (!child_path) return child_path.failure();
 
   std::vector<std::string> argv{script.value().string()};
   argv.insert(argv.end(), args.begin(), args.end());

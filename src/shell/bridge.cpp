@@ -5,6 +5,7 @@
 #include <array>
 
 #include "build_settings.h"
+#include "core/g_ptr.h"
 #include "core/json_reader.h"
 
 namespace rdk {
@@ -33,10 +34,9 @@ std::string bridge_reply_text(const Result<Json>& outcome) {
 }
 
 bool is_openable_url(const std::string& url) {
-  char* scheme = g_uri_parse_scheme(url.c_str());
+  const g_ptr<char, g_free> scheme{g_uri_parse_scheme(url.c_str())};
   if (!scheme) return false;
-  const std::string lowered(scheme);
-  g_free(scheme);
+  const std::string lowered(scheme.get());
   static constexpr std::array<std::string_view, 4> allowed = {"http", "https", "mailto", "tel"};
   for (std::string_view s : allowed) {
     if (g_ascii_strcasecmp(lowered.c_str(), std::string(s).c_str()) == 0) return true;
@@ -47,7 +47,7 @@ bool is_openable_url(const std::string& url) {
 void Bridge::handle(std::string_view text, std::function<void(std::string)> reply) {
   ReplyFn answer = [reply = std::move(reply)](Result<Json> outcome) { reply(bridge_reply_text(outcome)); };
   auto message = read_bridge_message(text);
-  if (!message) return answer(Failure{message.error()});
+  if (!message) return answer(message.failure());
   handle_kind(message.value(), std::move(answer));
 }
 
@@ -76,7 +76,7 @@ void Bridge::handle_kind(const Json& message, ReplyFn reply) {
 
 Result<Json> Bridge::open_url(const std::string& url) const {
   if (!is_openable_url(url)) return Failure{"不允许打开此地址：" + url};
-  if (Status opened = open_url_(url); !opened) return Failure{opened.error()};
+  if (Status opened = open_url_(url); !opened) return opened.failure();
   return nullptr;
 }
 

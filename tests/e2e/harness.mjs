@@ -213,27 +213,37 @@ export async function startDaemon(home, args = []) {
 }
 
 // The account backend stand-in on a free port (`args` such as "--user", "--ticket-ttl").
-// `request` calls its own routes (redeem, request log) with the publishable key.
+// `request` calls its API with the publishable key and its own routes (redeem, request log)
+// with the control secret it wrote to a temporary file.
 export async function startBackend(args = [], key = "sb_publishable_e2e_tests_key_00000000000000000") {
   const script = path.join(checkout, "tools", "backend", "roamdesk-backend.js");
-  const child = spawn(process.execPath, [script, "--port", "0", "--key", key, ...args], { stdio: ["ignore", "pipe", "ignore"] });
+  const secretDir = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-backend-"));
+  const secretFile = path.join(secretDir, "control-secret");
+  const child = spawn(process.execPath, [script, "--port", "0", "--key", key, "--control-secret-file", secretFile, ...args], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const stop = async () => {
+    await endTree(child);
+    fs.rmSync(secretDir, { recursive: true, force: true });
+  };
   // The embedded database takes seconds to start, many more on a busy machine.
   const line = await readLine(child.stdout, "the backend stand-in", 120000).catch((error) => error.message);
   const url = line.match(/(http:\/\/127\.0\.0\.1:\d+)$/)?.[1];
   if (!url) {
-    await endTree(child);
+    await stop();
     throw new Error(`backend stand-in said: ${line}`);
   }
+  const controlSecret = fs.readFileSync(secretFile, "utf8").trim();
   const request = async (method, route, body) => {
     const response = await fetch(url + route, {
       method,
-      headers: { apikey: key, "content-type": "application/json" },
+      headers: { apikey: key, "x-stand-in-secret": controlSecret, "content-type": "application/json" },
       body: body === undefined ? undefined : JSON.stringify(body),
       signal: AbortSignal.timeout(10000),
     });
     return { status: response.status, body: await response.json() };
   };
-  return { url, key, request, process: child, stop: () => endTree(child) };
+  return { url, key, request, process: child, stop };
 }
 
 // Stops a workbench the manager stand-in started for `home`.
@@ -475,4 +485,4 @@ export async function trayStatus(app) {
   return out.match(/'(\w+)'/)[1];
 }
 
-export const artifactsDir = process.env.RDK_ARTIFACTS_DIR || path.join(checkout, "artifacts", "e2e");
+export const artifactsDir = process.env.RDK_ARTIFACTS_DIR || path.join(path.dirname(appBinary), "artifacts", "e2e");

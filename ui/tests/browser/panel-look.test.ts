@@ -9,10 +9,10 @@ import { installFakePageApi, type Script } from "./fake-page-api";
 import { serveDirectory, type StaticServer } from "./static-server";
 
 // The production build of the panel in headless Chromium, against scripted native replies.
-// Screenshots land in artifacts/panel/ for a look by eye.
+// Screenshots land in build/artifacts/panel/ for a look by eye.
 
 const uiDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-const artifactsDir = process.env.RDK_ARTIFACTS_DIR ?? resolve(uiDir, "../artifacts/panel");
+const artifactsDir = process.env.RDK_ARTIFACTS_DIR ?? resolve(uiDir, "../build/artifacts/panel");
 
 const CHROMIUM_ARGS = [
   "--headless",
