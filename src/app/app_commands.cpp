@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/workbench_facts.h"
 #include "console/console_window.h"
 #include "daemon/daemon_commands.h"
 #include "fda/fda.h"
@@ -22,7 +23,7 @@ Result<Json> as_reply(Status status) {
 void plug_app_commands(CommandSurface& surface, AppShell& shell, SharedTrayItems& tray,
                        TrayVisibilityChange change_tray) {
   plug_daemon_commands(surface);
-  plug_manager_commands(surface);
+  plug_manager_commands(surface, {.facts = workbench_facts, .window_shown = [&shell] { return shell.main_window_visible(); }});
   plug_fda_commands(surface);
   plug_settings_commands(surface, std::move(change_tray));
   surface.plug("update_tray", [&tray, &shell, arrivals = std::make_shared<PhoneArrivalRule>()](const Json& args) {

@@ -9,13 +9,24 @@
 
 namespace rdk {
 
-TrayConsoleTarget tray_console_target(const Json& config) {
-  const Json ui = config.is_object() ? config.value("ui", Json()) : Json();
-  uint16_t port = 3001;
+namespace {
+
+Json ui_record(const Json& config) { return config.is_object() ? config.value("ui", Json()) : Json(); }
+
+}  // namespace
+
+uint16_t workbench_port(const Json& config) {
+  const Json ui = ui_record(config);
   if (ui.is_object() && ui.contains("port") && ui["port"].is_number_integer() && ui["port"].get<int64_t>() >= 0 &&
       ui["port"].get<int64_t>() <= 65535) {
-    port = static_cast<uint16_t>(ui["port"].get<int64_t>());
+    return static_cast<uint16_t>(ui["port"].get<int64_t>());
   }
+  return 3001;
+}
+
+TrayConsoleTarget tray_console_target(const Json& config) {
+  const Json ui = ui_record(config);
+  const uint16_t port = workbench_port(config);
   const std::string base = "http://localhost:" + std::to_string(port) + "/";
   const bool has_token = ui.is_object() && ui.contains("autoLoginToken") && ui["autoLoginToken"].is_string() &&
                          !ui["autoLoginToken"].get<std::string>().empty();

@@ -131,9 +131,11 @@ Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice,
   auto icon = std::make_unique<IndicatorIcon>(indicator);
   (void)icon->set_visible(visible);
 
+  // As built: the grey dot, the start-up text, 连接 on and 断开 off.
+  const TrayLine start_up{kOfflineColor, std::string(tray_menu().front().text), true, false};
   return std::make_unique<GtkTray>(TrayItems{std::move(icon), std::move(status_item),
                                              std::make_unique<MenuItem>(kept["connect"]),
-                                             std::make_unique<MenuItem>(kept["disconnect"])});
+                                             std::make_unique<MenuItem>(kept["disconnect"]), start_up});
 }
 
 }  // namespace rdk

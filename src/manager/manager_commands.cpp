@@ -1,5 +1,7 @@
 #include "manager/manager_commands.h"
 
+#include <memory>
+
 #include "manager/manager_runner.h"
 
 namespace rdk {
@@ -12,11 +14,12 @@ CommandBody runs(std::vector<std::string> args) {
 
 }  // namespace
 
-void plug_manager_commands(CommandSurface& surface) {
+void plug_manager_commands(CommandSurface& surface, manager::WorkbenchReplies::Sources reply_sources) {
+  auto replies = std::make_shared<manager::WorkbenchReplies>(std::move(reply_sources));
   surface.plug("console_start", runs({"start"}));
   surface.plug("console_stop", runs({"stop"}));
-  surface.plug("console_status", runs({"status"}));
-  surface.plug("console_config", runs({"config"}));
+  surface.plug("console_status", [replies](const Json&) { return replies->read("status"); });
+  surface.plug("console_config", [replies](const Json&) { return replies->read("config"); });
   surface.plug("console_scan", runs({"scan"}));
   surface.plug("console_set_telemetry", [](const Json& args) {
     return manager::run_manager({"telemetry", args.at("enabled").get<bool>() ? "on" : "off"});

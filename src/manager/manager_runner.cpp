@@ -1,6 +1,7 @@
 #include "manager/manager_runner.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "build_settings.h"
 #include "core/json_reader.h"
@@ -61,6 +62,45 @@ bool said_not_ok(const Json& reply) {
   return reply.is_object() && reply.contains("ok") && reply.at("ok").is_boolean() && !reply.at("ok").get<bool>();
 }
 
+std::mutex commands_mutex;
+WorkbenchCommands commands;
+
+// Counts a workbench command from its start to its end, whatever the outcome.
+class CountedCommand {
+ public:
+  CountedCommand() {
+    std::lock_guard lock(commands_mutex);
+    ++commands.started;
+  }
+  ~CountedCommand() {
+    std::lock_guard lock(commands_mutex);
+    ++commands.ended;
+  }
+  CountedCommand(const CountedCommand&) = delete;
+  CountedCommand& operator=(const CountedCommand&) = delete;
+};
+
+Result<Json> run_once(const std::vector<std::string>& args, std::chrono::milliseconds deadline) {
+  auto node = find_node();
+  if (!node) return node.failure();
+  const std::optional<fs::path> dev_checkout =
+      build::kDevCheckoutFallback ? std::optional<fs::path>(build::kDevCheckoutDir) : std::nullopt;
+  auto script = find_manager_script(resource_dir(), dev_checkout);
+  if (!script) return script.failure();
+  const char* search_path = std::getenv("PATH");
+  auto child_path = child_search_path(node.value(), search_path ? std::optional<std::string>(search_path) : std::nullopt);
+  if (!child_path) return child_path.failure();
+
+  std::vector<std::string> argv{script.value().string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = environment_with(current_environment(), "PATH", child_path.value());
+  env = environment_with(std::move(env), "RDK_APP_VERSION", build::kVersion);
+
+  auto exit = run_process({program_text(node.value()), std::move(argv), std::move(env), deadline});
+  if (!exit) return Failure{"无法启动 roamdesk-ui-manager（" + node.value().string() + "）：" + exit.error()};
+  return judge_run(exit.value());
+}
+
 }  // namespace
 
 Result<Json> judge_run(const ProcessExit& exit) {
@@ -108,24 +148,18 @@ Result<std::string> child_search_path(const fs::path& node, const std::optional<
 Result<Json> run_manager(const std::vector<std::string>& args) { return run_manager(args, manager_deadline(args)); }
 
 Result<Json> run_manager(const std::vector<std::string>& args, std::chrono::milliseconds deadline) {
-  auto node = find_node();
-  if (!node) return node.failure();
-  const std::optional<fs::path> dev_checkout =
-      build::kDevCheckoutFallback ? std::optional<fs::path>(build::kDevCheckoutDir) : std::nullopt;
-  auto script = find_manager_script(resource_dir(), dev_checkout);
-  if (!script) return script.failure();
-  const char* search_path = std::getenv("PATH");
-  auto child_path = child_search_path(node.value(), search_path ? std::optional<std::string>(search_path) : std::nullopt);
-  if (!child_path) return child_path.failure();
+  if (reads_only(args)) return run_once(args, deadline);
+  CountedCommand counted;
+  return run_once(args, deadline);
+}
 
-  std::vector<std::string> argv{script.value().string()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = environment_with(current_environment(), "PATH", child_path.value());
-  env = environment_with(std::move(env), "RDK_APP_VERSION", build::kVersion);
+bool reads_only(const std::vector<std::string>& args) {
+  return args.size() == 1 && (args[0] == "status" || args[0] == "config");
+}
 
-  auto exit = run_process({program_text(node.value()), std::move(argv), std::move(env), deadline});
-  if (!exit) return Failure{"无法启动 roamdesk-ui-manager（" + node.value().string() + "）：" + exit.error()};
-  return judge_run(exit.value());
+WorkbenchCommands workbench_commands() {
+  std::lock_guard lock(commands_mutex);
+  return commands;
 }
 
 }  // namespace rdk::manager

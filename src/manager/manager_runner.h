@@ -1,8 +1,9 @@
 // Runs the workbench manager script once with a sub-command and turns its output
 // into the reply (a JSON value) or one error text. Blocks until the child exits;
 // a run past its deadline (15 min for "start" and "scan", 3 min otherwise) is
-// ended with its process group and fails with the output text. Nothing is kept
-// between runs.
+// ended with its process group and fails with the output text. The runner keeps
+// one count: the workbench commands of this process (every run but "status" and
+// "config"), so that a kept reply knows whether one ran since (WorkbenchReplies).
 #pragma once
 
 #include <chrono>
@@ -22,6 +23,19 @@ namespace rdk::manager {
 // PATH led by Node.js's directory and "RDK_APP_VERSION" set.
 Result<Json> run_manager(const std::vector<std::string>& args);
 Result<Json> run_manager(const std::vector<std::string>& args, std::chrono::milliseconds deadline);
+
+// Workbench commands started and ended in this process so far; they differ while
+// one runs.
+struct WorkbenchCommands {
+  uint64_t started = 0;
+  uint64_t ended = 0;
+  bool running() const { return started != ended; }
+  bool operator==(const WorkbenchCommands&) const = default;
+};
+WorkbenchCommands workbench_commands();
+
+// "status" and "config" only read; every other sub-command may change the workbench.
+bool reads_only(const std::vector<std::string>& args);
 
 // <resource dir>/desktop/app-tools/roamdesk-ui-manager.js, else the development
 // checkout's <dev_checkout>/../../app-tools/roamdesk-ui-manager.js (release builds

@@ -129,7 +129,7 @@ std::vector<fs::path> node_candidates(const NodePlaces& places) {
   return candidates;
 }
 
-Result<fs::path> find_node(const NodePlaces& places) {
+Result<fs::path> find_node(const NodePlaces& places, NodeVersions& versions) {
   if (places.resource_dir) {
     fs::path shipped = *places.resource_dir / "runtime" / "bin" / "node";
     if (is_existing_file(shipped)) return shipped;
@@ -139,13 +139,13 @@ Result<fs::path> find_node(const NodePlaces& places) {
   // The failure names the first candidate's answer; asking it again could cost another deadline.
   std::optional<uint64_t> first_major;
   for (size_t i = 0; i < candidates.size(); ++i) {
-    const std::optional<uint64_t> major = node_major(candidates[i]);
+    const std::optional<uint64_t> major = versions.major(candidates[i]);
     if (major && *major >= kMinNodeMajor) return candidates[i];
     if (i == 0) first_major = major;
   }
   return version_failure(candidates.front(), first_major);
 }
 
-Result<fs::path> find_node() { return find_node(node_places()); }
+Result<fs::path> find_node() { return find_node(node_places(), process_node_versions()); }
 
 }  // namespace rdk::manager

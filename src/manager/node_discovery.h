@@ -1,7 +1,7 @@
 // Picks the Node.js executable that runs the workbench manager: a runtime shipped
 // among the app's resources wins outright; otherwise the first candidate that
-// reports major version 22 or newer. Nothing is cached: every manager run searches
-// again, one short Node.js run per candidate tried.
+// reports major version 22 or newer. Every manager run searches again; a candidate's
+// version is asked once for as long as its file stays the same (NodeVersions).
 #pragma once
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "manager/node_versions.h"
 
 namespace rdk::manager {
 
@@ -32,7 +33,8 @@ NodePlaces node_places();
 // The existing regular files among the places, in search order, without duplicates.
 std::vector<std::filesystem::path> node_candidates(const NodePlaces& places);
 
-Result<std::filesystem::path> find_node(const NodePlaces& places);
+Result<std::filesystem::path> find_node(const NodePlaces& places, NodeVersions& versions);
+// From node_places(), with the process's remembered versions.
 Result<std::filesystem::path> find_node();
 
 // A version query that has not answered by then is hung: the candidate is ended.

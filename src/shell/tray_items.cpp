@@ -1,5 +1,7 @@
 #include "shell/tray_items.h"
 
+#include <utility>
+
 #include "shell/tray_model.h"
 
 namespace rdk {
@@ -18,13 +20,25 @@ Status SharedTrayItems::with_items(const std::function<Status(TrayItems&)>& use)
 Status update_tray(SharedTrayItems& shared, const Json& args) {
   const bool connected = args["connected"].get<bool>();
   const bool daemon_ok = args["daemonOk"].get<bool>();
-  const Rgb color = status_color(args["state"].get<std::string>());
-  const std::string text = "状态：" + args["statusText"].get<std::string>();
+  const TrayLine wanted{status_color(args["state"].get<std::string>()), "状态：" + args["statusText"].get<std::string>(),
+                        connect_enabled(daemon_ok, connected), disconnect_enabled(daemon_ok, connected)};
   return shared.with_items([&](TrayItems& items) -> Status {
-    if (Status s = items.status_item->set_image(status_dot(color), kStatusDotSize); !s) return s;
-    if (Status s = items.status_item->set_text(text); !s) return s;
-    if (Status s = items.connect_item->set_enabled(connect_enabled(daemon_ok, connected)); !s) return s;
-    return items.disconnect_item->set_enabled(disconnect_enabled(daemon_ok, connected));
+    // Cleared until every change went through, so a failed update is redone in full.
+    const std::optional<TrayLine> shown = std::exchange(items.shown, std::nullopt);
+    if (!shown || shown->color != wanted.color) {
+      if (Status s = items.status_item->set_image(status_dot(wanted.color), kStatusDotSize); !s) return s;
+    }
+    if (!shown || shown->text != wanted.text) {
+      if (Status s = items.status_item->set_text(wanted.text); !s) return s;
+    }
+    if (!shown || shown->connect_enabled != wanted.connect_enabled) {
+      if (Status s = items.connect_item->set_enabled(wanted.connect_enabled); !s) return s;
+    }
+    if (!shown || shown->disconnect_enabled != wanted.disconnect_enabled) {
+      if (Status s = items.disconnect_item->set_enabled(wanted.disconnect_enabled); !s) return s;
+    }
+    items.shown = wanted;
+    return {};
   });
 }
 

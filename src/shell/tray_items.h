@@ -6,18 +6,31 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "core/json.h"
 #include "core/result.h"
 #include "platform/tray.h"
+#include "shell/tray_model.h"
 
 namespace rdk {
+
+// What `update_tray` last set in full.
+struct TrayLine {
+  Rgb color;
+  std::string text;
+  bool connect_enabled;
+  bool disconnect_enabled;
+  bool operator==(const TrayLine&) const = default;
+};
 
 struct TrayItems {
   std::unique_ptr<TrayIcon> tray;
   std::unique_ptr<TrayMenuItem> status_item;
   std::unique_ptr<TrayMenuItem> connect_item;
   std::unique_ptr<TrayMenuItem> disconnect_item;
+  std::optional<TrayLine> shown;  // nothing while unknown, and after a failed update
 };
 
 class SharedTrayItems {
@@ -35,7 +48,8 @@ class SharedTrayItems {
 
 // The command `update_tray` (arguments already checked): the status line's dot
 // and text, and whether 连接 and 断开 can be chosen. Stops at the first failing
-// change; the changes before it stay.
+// change; the changes before it stay. Only what differs from the last full
+// update is redrawn: the panel repeats the same state with every poll.
 Status update_tray(SharedTrayItems& shared, const Json& args);
 
 }  // namespace rdk

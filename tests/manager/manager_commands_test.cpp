@@ -10,6 +10,12 @@
 namespace rdk {
 namespace {
 
+Result<Json> call(test::ThreadUiExecutor& ui, CommandSurface& surface, const char* name, const Json& args) {
+  std::promise<Result<Json>> reply;
+  ui.post([&] { surface.dispatch(name, args, [&](Result<Json> r) { reply.set_value(std::move(r)); }); });
+  return reply.get_future().get();
+}
+
 // Each console command runs the manager once; the script echoes its arguments,
 // or fails when asked to stop, so the reply and the error travel unchanged.
 TEST(ConsoleCommands, PassTheirSubCommandAndHandBackTheReply) {
@@ -22,11 +28,9 @@ TEST(ConsoleCommands, PassTheirSubCommandAndHandBackTheReply) {
     console.log(JSON.stringify(args));)");
   test::ThreadUiExecutor ui;
   CommandSurface surface(ui);
-  plug_manager_commands(surface);
+  plug_manager_commands(surface, {.facts = [] { return std::nullopt; }, .window_shown = [] { return true; }});
   auto call = [&](const char* name, const Json& args) {
-    std::promise<Result<Json>> reply;
-    ui.post([&] { surface.dispatch(name, args, [&](Result<Json> r) { reply.set_value(std::move(r)); }); });
-    Result<Json> r = reply.get_future().get();
+    Result<Json> r = rdk::call(ui, surface, name, args);
     return r ? r.value().dump() : "error: " + r.error();
   };
   EXPECT_EQ(call("console_start", Json::object()), R"(["start"])");
@@ -36,6 +40,28 @@ TEST(ConsoleCommands, PassTheirSubCommandAndHandBackTheReply) {
   EXPECT_EQ(call("console_scan", Json::object()), R"(["scan"])");
   EXPECT_EQ(call("console_set_telemetry", {{"enabled", true}}), R"(["telemetry","on"])");
   EXPECT_EQ(call("console_set_telemetry", {{"enabled", false}}), R"(["telemetry","off"])");
+}
+
+// While nothing changes, status and config come from the last runs; a workbench
+// command in between makes both run again.
+TEST(ConsoleCommands, StatusAndConfigRunAgainAfterAWorkbenchCommand) {
+  ASSERT_TRUE(std::filesystem::exists(test::node22()));
+  test::TempHome home;
+  test::ResourceDir resources;
+  const std::filesystem::path log = home.path() / "runs.log";
+  resources.install_script("require('fs').appendFileSync(" + Json(log.string()).dump() +
+                           ", process.argv[2] + '\\n'); console.log('{}')");
+  test::ThreadUiExecutor ui;
+  CommandSurface surface(ui);
+  const manager::WorkbenchFacts unchanged;
+  plug_manager_commands(surface, {.facts = [&] { return unchanged; }, .window_shown = [] { return true; }});
+  for (const char* command : {"console_status", "console_config", "console_status", "console_config"}) {
+    ASSERT_TRUE(call(ui, surface, command, Json::object())) << command;
+  }
+  ASSERT_TRUE(call(ui, surface, "console_set_telemetry", {{"enabled", false}}));
+  ASSERT_TRUE(call(ui, surface, "console_status", Json::object()));
+  ASSERT_TRUE(call(ui, surface, "console_config", Json::object()));
+  EXPECT_EQ(test::read_file(log), "status\nconfig\ntelemetry\nstatus\nconfig\n");
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ class FakeNodes : public testing::Test {
 
   fs::path dir_ = test::make_temp_dir("rdk-nodes-");
   fs::path log_ = dir_ / "queried.log";
+  NodeVersions versions_;
 };
 
 TEST_F(FakeNodes, ShippedRuntimeWinsWithoutBeingAsked) {
@@ -45,7 +46,7 @@ TEST_F(FakeNodes, ShippedRuntimeWinsWithoutBeingAsked) {
   places.resource_dir = dir_ / "resources";
   const fs::path shipped = node("resources/runtime/bin", "18.0.0");
   places.roamdesk_node = node("env", "22.1.0").string();
-  EXPECT_EQ(find_node(places).value(), shipped);
+  EXPECT_EQ(find_node(places, versions_).value(), shipped);
   EXPECT_EQ(queried(), "");
 }
 
@@ -85,24 +86,43 @@ TEST_F(FakeNodes, FirstCandidateOfVersion22OrNewerIsTakenAndLaterOnesAreNotRun) 
   const fs::path newer = node("newer", "23.0.0");
   NodePlaces places;
   places.fixed = {failing, old, good, newer};
-  EXPECT_EQ(find_node(places).value(), good);
+  EXPECT_EQ(find_node(places, versions_).value(), good);
   EXPECT_EQ(queried(), queried({failing, old, good}));
+}
+
+TEST_F(FakeNodes, VersionsAreAskedOnceUntilTheFileChanges) {
+  const fs::path old = node("a", "20.0.0");
+  const fs::path fallback = node("b", "22.0.0");
+  NodePlaces places;
+  places.fixed = {old, fallback};
+  EXPECT_EQ(find_node(places, versions_).value(), fallback);
+  EXPECT_EQ(find_node(places, versions_).value(), fallback);
+  EXPECT_EQ(queried(), queried({old, fallback}));
+
+  // Another version put in place, as an installer does: written beside it, then renamed over it.
+  const fs::path upgrade = node("a-new", "22.1.0");
+  fs::rename(upgrade, old);
+  EXPECT_EQ(find_node(places, versions_).value(), old);
+  // Rewritten in place with a longer text.
+  test::write_executable(old, "#!/bin/sh\necho \"$0\" >> '" + log_.string() + "'\nprintf 18.0.0\n# older again\n");
+  EXPECT_EQ(find_node(places, versions_).value(), fallback);
+  EXPECT_EQ(queried(), queried({old, fallback, old, old}));
 }
 
 TEST_F(FakeNodes, FailureTextsNameWhatToInstall) {
   const std::string site = std::string("（") + build::kNodeDownloadUrl + "）";
-  EXPECT_EQ(find_node(NodePlaces{}).error(), "找不到 Node.js：需要安装 Node.js ≥ 22" + site);
+  EXPECT_EQ(find_node(NodePlaces{}, versions_).error(), "找不到 Node.js：需要安装 Node.js ≥ 22" + site);
 
   const fs::path old = node("old", "20.11.1");
   NodePlaces only_old;
   only_old.search_path = (dir_ / "old").string();
   only_old.fixed = {old};
-  EXPECT_EQ(find_node(only_old).error(), "Node.js 版本不符合要求（" + old.string() + "：v20）：需要安装 Node.js ≥ 22" + site);
+  EXPECT_EQ(find_node(only_old, versions_).error(), "Node.js 版本不符合要求（" + old.string() + "：v20）：需要安装 Node.js ≥ 22" + site);
 
   const fs::path failing = node("failing", "22.0.0", 1);
   NodePlaces failing_first;
   failing_first.fixed = {failing, old};
-  EXPECT_EQ(find_node(failing_first).error(),
+  EXPECT_EQ(find_node(failing_first, versions_).error(),
             "Node.js 版本不符合要求（" + failing.string() + "：无法执行）：需要安装 Node.js ≥ 22" + site);
   // The texts use the answers already given: each candidate was asked once.
   EXPECT_EQ(queried(), queried({old, failing, old}));

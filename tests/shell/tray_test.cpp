@@ -82,7 +82,7 @@ class NoIcon : public TrayIcon {
 SharedTrayItems items_for(Recorder& r) {
   return SharedTrayItems(TrayItems{std::make_unique<NoIcon>(), std::make_unique<RecordingItem>(r, "status"),
                                    std::make_unique<RecordingItem>(r, "connect"),
-                                   std::make_unique<RecordingItem>(r, "disconnect")});
+                                   std::make_unique<RecordingItem>(r, "disconnect"), std::nullopt});
 }
 
 Json tray_args(const char* state, const char* text, bool connected, bool daemon_ok) {
@@ -123,6 +123,30 @@ TEST(UpdateTray, StopsAtTheFirstFailingChangeAndKeepsWhatWasDone) {
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error(), "cannot connect disabled");
   EXPECT_THAT(r.log, testing::ElementsAre("status image 10,138,95 36", "status text 状态：P2P"));
+}
+
+// The panel repeats its state with every poll: only what changed is redrawn, and
+// a failed update is redone in full by the next one.
+TEST(UpdateTray, RedrawsOnlyWhatChanged) {
+  Recorder r;
+  SharedTrayItems items = items_for(r);
+  ASSERT_TRUE(update_tray(items, tray_args("p2p", "P2P 直连", true, true)));
+  r.log.clear();
+  ASSERT_TRUE(update_tray(items, tray_args("p2p", "P2P 直连", true, true)));
+  EXPECT_THAT(r.log, testing::IsEmpty());
+  ASSERT_TRUE(update_tray(items, tray_args("relay", "P2P 直连", true, true)));
+  ASSERT_TRUE(update_tray(items, tray_args("relay", "中继", true, true)));
+  ASSERT_TRUE(update_tray(items, tray_args("relay", "中继", false, true)));
+  EXPECT_THAT(r.log, testing::ElementsAre("status image 123,201,111 36", "status text 状态：中继", "connect enabled",
+                                          "disconnect disabled"));
+
+  r.log.clear();
+  r.fail_on = "status text";
+  ASSERT_FALSE(update_tray(items, tray_args("error", "daemon 未连接", false, false)));
+  r.fail_on.clear();
+  ASSERT_TRUE(update_tray(items, tray_args("error", "daemon 未连接", false, false)));
+  EXPECT_THAT(r.log, testing::ElementsAre("status image 255,107,74 36", "status image 255,107,74 36",
+                                          "status text 状态：daemon 未连接", "connect disabled", "disconnect disabled"));
 }
 
 TEST(UpdateTray, AHolderThatFailedPoisonsTheLock) {

@@ -39,8 +39,10 @@ function nodeRunCpu(args, env) {
 
 const step = (text) => process.stderr.write(`[bench] ${text}\n`);
 
-step(`idle CPU, ${idleSeconds} s shown and ${idleSeconds} s hidden`);
-const idle = await idleCpu(roamdesk, idleSeconds);
+step(`idle CPU, ${idleSeconds} s shown and ${idleSeconds} s hidden, the shipped Node.js`);
+const idle = await idleCpu(roamdesk, idleSeconds, { node: "shipped" });
+step(`idle CPU, ${idleSeconds} s shown and ${idleSeconds} s hidden, Node.js from PATH`);
+const idlePath = await idleCpu(roamdesk, idleSeconds, { node: "path" });
 step("IPC");
 const ipcFloor = await ipcBare(bare);
 const ipc = await ipcApp(roamdesk);
@@ -58,16 +60,21 @@ fs.rmSync(home, { recursive: true, force: true });
 const rows = [];
 const add = (measure, figure, floor, goal, unit, digits = 2) => {
   const ratio = floor === undefined ? "—" : `${(figure / floor).toFixed(2)}×`;
-  const show = (value) => (value === undefined ? "—" : `${value.toFixed(digits)} ${unit}`);
+  const show = (value) => (value === undefined ? "—" : `${value.toFixed(digits)}${unit ? ` ${unit}` : ""}`);
   rows.push([measure, show(figure), show(floor), ratio, goal]);
 };
-add(`idle CPU, panel shown, daemon connected, ${idleSeconds} s`, idle.shown.percent, undefined, "< 0.5 %", "%");
-add(`idle CPU, window hidden, ${idleSeconds} s`, idle.hidden.percent, undefined, "< 0.2 %", "%");
-add(`memory ${memoryAfter} s after launch, all processes (PSS)`, shell.roamdesk.pssMiB, shell.bare.pssMiB, "≤ 1.10×", "MiB", 1);
-add(`memory ${memoryAfter} s after launch, private (USS)`, shell.roamdesk.ussMiB, shell.bare.ussMiB, "(≤ 1.10×)", "MiB", 1);
+const perMinute = (window, count) => (count / window.seconds) * 60;
+for (const [which, run] of [["shipped Node.js", idle], ["Node.js from PATH", idlePath]]) {
+  add(`idle CPU, panel shown, daemon connected, ${which}, ${idleSeconds} s`, run.shown.percent, undefined, "< 0.5 %", "%");
+  add(`idle CPU, window hidden, ${which}, ${idleSeconds} s`, run.hidden.percent, undefined, "< 0.2 %", "%");
+  add(`manager runs per minute, shown, ${which}`, perMinute(run.shown, run.shown.managerRuns), undefined, "≤ 2", "", 1);
+  add(`manager runs per minute, hidden, ${which}`, perMinute(run.hidden, run.hidden.managerRuns), undefined, "≤ 0.5", "", 1);
+}
+add(`memory ${memoryAfter} s after launch, all processes (PSS)`, shell.roamdesk.pssMiB, shell.bare.pssMiB, "≤ 1.05×", "MiB", 1);
+add(`memory ${memoryAfter} s after launch, private (USS)`, shell.roamdesk.ussMiB, shell.bare.ussMiB, "(≤ 1.05×)", "MiB", 1);
 add(`launch to first paint (median of ${options.runs})`, shell.roamdesk.paintMs, shell.bare.paintMs, "≤ 1.05×", "ms", 0);
 add(`IPC update_tray, mean of ${CALLS}`, ipc.updateTray.mean, ipcFloor.echo.mean, "≤ 1.3×", "ms");
-add(`IPC update_tray, p99 of ${CALLS}`, ipc.updateTray.p99, ipcFloor.echo.p99, "< 2 ms", "ms");
+add(`IPC update_tray, p99 of ${CALLS}`, ipc.updateTray.p99, ipcFloor.echo.p99, "≤ 1.5×", "ms");
 add(`IPC app_settings_get, mean of ${CALLS}`, ipc.settingsGet.mean, ipcFloor.echo.mean, "≤ 1.3×", "ms");
 add(`IPC app_settings_get, p99 of ${CALLS}`, ipc.settingsGet.p99, ipcFloor.echo.p99, "< 2 ms", "ms");
 add("panel script + stylesheet, gzip", panelGzipBytes(path.join(buildDir, "ui-dist")) / 1024, undefined, "< 70 KB", "KB", 1);
@@ -83,9 +90,14 @@ for (const row of rows) console.log(`| ${row.join(" | ")} |`);
 const parts = (share) =>
   Object.entries(share.parts)
     .filter(([, percent]) => percent > 0)
-    .map(([name, percent]) => `${name} ${percent.toFixed(2)} %`)
+    .map(([name, percent]) => `${name} ${percent.toFixed(2)} % (${share.cpuSeconds[name].toFixed(2)} s)`)
     .join(", ");
-console.log(`\nidle CPU by process (reaped = ended children, the manager's Node.js runs):`);
-console.log(`  shown:  ${parts(idle.shown)}`);
-console.log(`  hidden: ${parts(idle.hidden)}`);
+const counts = (window) =>
+  `${window.managerRuns} manager runs and ${window.nodeStarts} Node.js starts in ${window.seconds.toFixed(0)} s`;
+console.log(`\nidle CPU by process, share of one core (CPU seconds in the window); reaped = ended children:`);
+for (const [which, run] of [["shipped Node.js", idle], ["Node.js from PATH", idlePath]]) {
+  console.log(`  ${which}, shown:  ${parts(run.shown)}; ${counts(run.shown)}`);
+  console.log(`  ${which}, hidden: ${parts(run.hidden)}; ${counts(run.hidden)}`);
+}
+console.log(`load average at the end: ${os.loadavg().map((l) => l.toFixed(2)).join(", ")}`);
 console.log(`floors: the bare WebKitGTK window (tools/bench/shell_bare_window) with the same page; its echo handler for IPC`);

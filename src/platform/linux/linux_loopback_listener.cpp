@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 
 namespace rdk {
 
@@ -98,8 +100,11 @@ bool socket_record(const nlmsghdr* header, int family) {
          static_cast<const inet_diag_msg*>(NLMSG_DATA(header))->idiag_family == family;
 }
 
-// Reads the dump's answer on `fd` up to its final message.
-int read_owners(int fd, int family, uint16_t port, std::vector<uid_t>& owners) {
+using TakeListener = std::function<void(const nlmsghdr*)>;
+
+// Reads the dump's answer on `fd` up to its final message, handing the records
+// of sockets on `port` to `take`.
+int read_listeners(int fd, int family, uint16_t port, const TakeListener& take) {
   alignas(nlmsghdr) char buffer[32 * 1024];
   for (;;) {
     const ssize_t size = receive_from_kernel(fd, buffer, sizeof buffer);
@@ -111,35 +116,57 @@ int read_owners(int fd, int family, uint16_t port, std::vector<uid_t>& owners) {
       if (header->nlmsg_type == NLMSG_DONE || header->nlmsg_type == NLMSG_ERROR) return carried_error(header);
       if (!socket_record(header, family)) return EPROTO;
       const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-      if (ntohs(socket->id.idiag_sport) == port &&
-          takes_ipv4_loopback(family, socket->id.idiag_src, family == AF_INET6 && v6_only(header))) {
-        owners.push_back(socket->idiag_uid);
-      }
+      if (ntohs(socket->id.idiag_sport) == port) take(header);
     }
     if (size == 0 || left != 0) return EPROTO;  // an empty datagram or a message cut short
   }
 }
 
 // Asks the kernel for the listening TCP sockets of one family (sock_diag, what
-// `ss -lt` uses; it walks only the listening table) and keeps the owners of those
-// on `port` that take loopback connections. 0, or the error that kept the
-// answer from being whole (ENOENT: the kernel knows no such family).
-int collect_owners(int family, uint16_t port, std::vector<uid_t>& owners) {
+// `ss -lt` uses; it walks only the listening table) and hands those on `port` to
+// `take`. 0, or the error that kept the answer from being whole (ENOENT: the
+// kernel knows no such family).
+int family_listeners(int family, uint16_t port, const TakeListener& take) {
   const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
   if (fd < 0) return errno;
-  const int error = send_request(fd, family) ? read_owners(fd, family, port, owners) : errno;
+  const int error = send_request(fd, family) ? read_listeners(fd, family, port, take) : errno;
   ::close(fd);
   return error;
+}
+
+// Both families; false unless each answered whole. A kernel without IPv6 has no
+// IPv6 listeners to ask about.
+bool each_listener(uint16_t port, const std::function<void(int family, const nlmsghdr*)>& take) {
+  for (const int family : {AF_INET, AF_INET6}) {
+    const int error = family_listeners(family, port, [&](const nlmsghdr* header) { take(family, header); });
+    if (error != 0 && !(family == AF_INET6 && error == ENOENT)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 std::vector<uid_t> loopback_listener_owners(uint16_t port) {
   std::vector<uid_t> owners;
-  if (collect_owners(AF_INET, port, owners) != 0) return {};
-  // A kernel without IPv6 has no IPv6 listeners to ask about.
-  if (const int error = collect_owners(AF_INET6, port, owners); error != 0 && error != ENOENT) return {};
-  return owners;
+  const bool whole = each_listener(port, [&owners](int family, const nlmsghdr* header) {
+    const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+    if (takes_ipv4_loopback(family, socket->id.idiag_src, family == AF_INET6 && v6_only(header))) {
+      owners.push_back(socket->idiag_uid);
+    }
+  });
+  return whole ? owners : std::vector<uid_t>{};
+}
+
+std::optional<std::vector<PortListener>> port_listeners(uint16_t port) {
+  std::vector<PortListener> listeners;
+  const bool whole = each_listener(port, [&listeners](int, const nlmsghdr* header) {
+    const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+    listeners.push_back({socket->idiag_uid, socket->idiag_inode});
+  });
+  if (!whole) return std::nullopt;
+  std::sort(listeners.begin(), listeners.end(),
+            [](const PortListener& a, const PortListener& b) { return a.socket < b.socket; });
+  return listeners;
 }
 
 }  // namespace rdk

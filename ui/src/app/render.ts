@@ -55,12 +55,23 @@ export function renderStatus(p: Panel): void {
     compareVersions(vm.daemonStatus.version ?? "", expectedDaemonVersion) < 0;
   setVisible(el.upgradeBanner, outdated);
 
-  invoke("update_tray", {
+  pushTray(p, {
     state: status.key,
     statusText: status.text,
     connected: transportRunning(p),
     daemonOk: vm.daemonReachable,
-  }).catch(() => {});
+  });
+}
+
+const lastTrayPush = new WeakMap<Panel, string>();
+
+// The tray keeps what it was last told: the same state again would change nothing, so only a
+// change crosses the bridge. A push that failed is sent again with the next redraw.
+function pushTray(p: Panel, tray: { state: string; statusText: string; connected: boolean; daemonOk: boolean }): void {
+  const push = JSON.stringify(tray);
+  if (lastTrayPush.get(p) === push) return;
+  lastTrayPush.set(p, push);
+  invoke("update_tray", tray).catch(() => lastTrayPush.delete(p));
 }
 
 export function renderDaemonFacts(p: Panel): void {

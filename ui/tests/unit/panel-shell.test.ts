@@ -76,6 +76,28 @@ describe("status rendering", () => {
     expect(written.map((c) => `${(c.target as Element).id || c.target.nodeName} ${c.attributeName ?? c.type}`)).toEqual([]);
   });
 
+  it("tells the tray only what changed, and again after a push that failed", async () => {
+    let trayFails = false;
+    let transport = { running: false };
+    const h = setUpPanel({
+      daemon_status: () => ({ ...connectedDaemon, transport }),
+      update_tray: () => (trayFails ? Promise.reject("poisoned lock: another task failed inside") : null),
+    });
+    const pushes = () => h.calls.filter((c) => c.command === "update_tray").map((c) => c.args?.statusText);
+    await refreshDaemonStatus(h.p);
+    await refreshDaemonStatus(h.p);
+    await refreshWorkbench(h.p);
+    expect(pushes()).toEqual(["未连接"]);
+    transport = { running: true, peerState: "connected", pairType: "p2p" } as typeof transport;
+    trayFails = true;
+    await refreshDaemonStatus(h.p);
+    await settle();
+    trayFails = false;
+    await refreshDaemonStatus(h.p);
+    await refreshDaemonStatus(h.p);
+    expect(pushes()).toEqual(["未连接", "P2P 直连", "P2P 直连"]);
+  });
+
   it("keeps the administrator rows when a later workbench refresh fails", async () => {
     let fail = false;
     const h = setUpPanel({ console_status: () => (fail ? Promise.reject("manager 无响应") : { running: true, healthy: true }) });

@@ -1,0 +1,29 @@
+#include "manager/node_versions.h"
+
+#include "manager/node_discovery.h"
+
+namespace rdk::manager {
+
+std::optional<uint64_t> NodeVersions::major(const std::filesystem::path& node) {
+  // Taken before the query: a file that changes meanwhile is asked again next time.
+  const std::optional<FileIdentity> identity = file_identity(node);
+  if (identity) {
+    std::lock_guard lock(mutex_);
+    auto known = answers_.find(node);
+    if (known != answers_.end() && known->second.identity == *identity) return known->second.major;
+  }
+  // Unlocked: a hung candidate must not hold up the other manager runs.
+  const std::optional<uint64_t> major = node_major(node);
+  if (identity) {
+    std::lock_guard lock(mutex_);
+    answers_.insert_or_assign(node, Answer{*identity, major});
+  }
+  return major;
+}
+
+NodeVersions& process_node_versions() {
+  static NodeVersions versions;
+  return versions;
+}
+
+}  // namespace rdk::manager

@@ -1,0 +1,72 @@
+// The workbench manager's "status" and "config" replies, handed out again
+// instead of starting Node.js for every poll while nothing that could change
+// them has happened. `may_reuse` is the whole rule.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "manager/manager_runner.h"
+#include "platform/file_identity.h"
+#include "platform/loopback_listener.h"
+
+namespace rdk::manager {
+
+using ReplyClock = std::chrono::steady_clock;
+
+// What outside this app changes when the workbench starts, stops, dies, moves
+// to another port or gets new settings.
+struct WorkbenchFacts {
+  std::optional<FileIdentity> config;  // ~/.roamdesk/v2/config.json, which holds "ui"
+  std::vector<PortListener> listeners;  // on the workbench port
+  bool operator==(const WorkbenchFacts&) const = default;
+};
+
+// The situation when a reply was taken, or now.
+struct ReplyMoment {
+  ReplyClock::time_point time;
+  WorkbenchCommands commands;
+  std::optional<WorkbenchFacts> facts;  // nothing when they could not be read
+};
+
+inline constexpr std::chrono::seconds kReplyMaxAgeShown{60};
+inline constexpr std::chrono::seconds kReplyMaxAgeHidden{600};
+
+bool may_reuse(const ReplyMoment& taken, const ReplyMoment& now, bool window_shown);
+
+class WorkbenchReplies {
+ public:
+  struct Sources {
+    std::function<std::optional<WorkbenchFacts>()> facts;
+    std::function<bool()> window_shown;  // the main window shows
+    std::function<Result<Json>(const std::vector<std::string>&)> run = [](const std::vector<std::string>& args) {
+      return run_manager(args);
+    };
+    std::function<ReplyClock::time_point()> now = [] { return ReplyClock::now(); };
+  };
+  explicit WorkbenchReplies(Sources sources) : sources_(std::move(sources)) {}
+
+  // The reply of `sub_command` ("status" or "config"): the last successful one
+  // when the rule allows, else a new manager run.
+  Result<Json> read(const std::string& sub_command);
+
+ private:
+  struct Kept {
+    Json reply;
+    ReplyMoment taken;
+  };
+  ReplyMoment moment() const;
+
+  Sources sources_;
+  std::mutex mutex_;
+  std::map<std::string, Kept> kept_;
+};
+
+}  // namespace rdk::manager
