@@ -1,8 +1,67 @@
-// The program: the GTK shell with every command body and the tray's menu actions.
+// The program: its command line, the log, then the GTK shell with every command
+// body and the tray's menu actions. --help, --version and --diagnostics are
+// answered before any toolkit starts, so they need no display.
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 #include "app/app_commands.h"
+#include "app/command_line.h"
+#include "app/diagnostics_bundle.h"
+#include "app/diagnostics_command.h"
 #include "app/tray_menu_handler.h"
+#include "build_settings.h"
+#include "core/log.h"
 #include "gtk/gtk_application.h"
+#include "gtk/gtk_versions.h"
+#include "platform/system_facts.h"
+
+namespace {
+
+bool verbose_asked(const rdk::CommandLine& line) {
+  const char* level = std::getenv("ROAMDESK_LOG");
+  return line.verbose || (level && std::string_view(level) == "debug");
+}
+
+int write_bundle(const rdk::CommandLine& line) {
+  std::error_code ec;
+  auto written = rdk::write_diagnostics_bundle(rdk::bundle_path(line.diagnostics_file, std::filesystem::current_path(ec)),
+                                               rdk::toolkit_versions());
+  rdk::log::flush();
+  if (!written) {
+    std::fprintf(stderr, "%s\n", written.error().c_str());
+    return 1;
+  }
+  std::printf("%s\n", written.value().c_str());
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  return rdk::run(argc, argv, {.plug_commands = rdk::plug_app_commands, .on_tray_choice = rdk::on_tray_menu_choice});
+  const rdk::CommandLine line = rdk::read_command_line({argv + 1, argv + argc});
+  switch (line.action) {
+    case rdk::CommandLine::Action::Help:
+      std::fputs(rdk::usage_text().c_str(), stdout);
+      return 0;
+    case rdk::CommandLine::Action::Version:
+      std::printf("%s %s\n", rdk::build::kProductName, rdk::build::kVersion);
+      return 0;
+    case rdk::CommandLine::Action::Invalid:
+      std::fprintf(stderr, "roamdesk: %s\n\n%s", line.problem.c_str(), rdk::usage_text().c_str());
+      return 2;
+    case rdk::CommandLine::Action::Diagnostics:
+    case rdk::CommandLine::Action::RunApp:
+      break;
+  }
+  rdk::log::start({.folder = rdk::log_folder(), .verbose = verbose_asked(line)});
+  if (line.action == rdk::CommandLine::Action::Diagnostics) return write_bundle(line);
+  return rdk::run(argc, argv,
+                  {.plug_commands =
+                       [](rdk::CommandSurface& surface, rdk::AppShell& shell, rdk::SharedTrayItems& tray,
+                          rdk::TrayVisibilityChange change_tray) {
+                         rdk::plug_app_commands(surface, shell, tray, std::move(change_tray));
+                         rdk::plug_diagnostics_command(surface, rdk::toolkit_versions());
+                       },
+                   .on_tray_choice = rdk::on_tray_menu_choice});
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "core/file_bytes.h"
+#include "core/log.h"
+#include "core/redaction.h"
 #include "core/utf8_text.h"
 #include "platform/daemon_token_file.h"
 #include "platform/platform.h"
@@ -27,9 +29,15 @@ std::vector<std::string> read_daemon_tokens() {
   std::vector<std::string> tokens;
   for (const auto& path : {system_daemon_token_file(), home_dir() / ".roamdesk" / "v2" / "api-token"}) {
     auto bytes = read_token_file(path);
-    if (!bytes || !is_valid_utf8(*bytes)) continue;
+    if (!bytes || !is_valid_utf8(*bytes)) {
+      log::debug("daemon", "token file " + path.string() + ": none usable");
+      continue;
+    }
     std::string token(trim_white_space(*bytes));
-    if (!token.empty()) tokens.push_back(std::move(token));
+    if (token.empty()) continue;
+    remember_secret(token);
+    log::debug("daemon", "token file " + path.string() + ": token " + std::to_string(tokens.size() + 1));
+    tokens.push_back(std::move(token));
   }
   return tokens;
 }
