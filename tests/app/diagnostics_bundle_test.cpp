@@ -73,7 +73,7 @@ class Bundle : public testing::Test {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     const fs::path unpacked = home_ / "unpacked";
     fs::create_directories(unpacked);
-    auto tar = run_process({"tar", {"-xzf", archive.string(), "-C", unpacked.string()}});
+    auto tar = run_process({"tar", {"-xzf", archive.string(), "-C", unpacked.string()}, std::nullopt});
     EXPECT_TRUE(tar && tar.value().success());
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(unpacked)) {

@@ -107,6 +107,19 @@ TEST(Log, VerboseKeepsDebugLinesAndShowsThemOnStderr) {
   EXPECT_THAT(err, HasSubstr("daemon: probe detail"));
 }
 
+TEST(Log, APollWritesOnlyItsChanges) {
+  TempFolder temp;
+  log::start({.folder = temp.path, .verbose = false});
+  for (const char* outcome : {"failed: refused", "failed: refused", "ok", "ok", "failed: refused"}) {
+    log::on_change(log::Level::Warning, "command", "daemon_status", outcome, "2 ms");
+  }
+  log::flush(5s);
+  const std::string text = test::read_file(temp.path / "roamdesk.log");
+  EXPECT_THAT(text, testing::MatchesRegex("[^\n]* WARN command: daemon_status: failed: refused \\(2 ms\\)\n"
+                                          "[^\n]* WARN command: daemon_status: ok \\(2 ms\\)\n"
+                                          "[^\n]* WARN command: daemon_status: failed: refused \\(2 ms\\)\n"));
+}
+
 // The same message reaches the file and GLib's writer (here stderr, in the
 // journal's place): neither may hold a secret.
 TEST(Log, NoSecretReachesTheFileOrGlib) {
