@@ -42,7 +42,7 @@ function startStandIn(args) {
 }
 
 before(async () => {
-  server = await startStandIn(['--port', '0', '--key', KEY, '--jwt-secret', JWT_SECRET, '--access-ttl', '600',
+  server = await startStandIn(['--port', '0', '--key', KEY, '--jwt-secret', JWT_SECRET, '--access-ttl', '600', '--refresh-reuse-window', '0',
     '--ticket-ttl', '120', '--user', `${ALICE.email}:${ALICE.password}:true`, '--user', `${BOB.email}:${BOB.password}`]);
   base = server.url;
 });
@@ -129,12 +129,20 @@ describe('auth', () => {
     assert.notEqual(data.session.refresh_token, first.refresh_token);
     assert.equal(decodeJwt(data.session.access_token).session_id, decodeJwt(first.access_token).session_id);
 
-    const reused = await tokenRequest('refresh_token', { refresh_token: first.refresh_token });
-    assert.equal(reused.status, 400);
-    assert.equal((await reused.json()).error_code, 'refresh_token_already_used');
     const next = await tokenRequest('refresh_token', { refresh_token: data.session.refresh_token });
     assert.equal(next.status, 200);
     assert.ok((await next.json()).access_token);
+  });
+
+  test('reusing a rotated refresh token after the reuse window ends the whole refresh family', async () => {
+    const stolen = await (await tokenRequest('password', ALICE)).json();
+    const successor = await (await tokenRequest('refresh_token', { refresh_token: stolen.refresh_token })).json();
+    const otherSession = await (await tokenRequest('password', ALICE)).json();
+    for (const token of [stolen.refresh_token, successor.refresh_token, stolen.refresh_token]) {
+      const reused = await tokenRequest('refresh_token', { refresh_token: token });
+      assert.deepEqual([reused.status, (await reused.json()).error_code], [400, 'refresh_token_already_used']);
+    }
+    assert.equal((await tokenRequest('refresh_token', { refresh_token: otherSession.refresh_token })).status, 200);
   });
 
   test("global sign-out ends every session of the user, the daemon's included; local ends one", async () => {

@@ -39,11 +39,12 @@ const USER_JSON = `jsonb_build_object(
   'created_at', u.created_at, 'updated_at', u.updated_at, 'is_anonymous', false) as user`;
 
 export class Accounts {
-  // accessTtl in seconds; issuer names the auth service in the tokens.
-  constructor(db, { jwtSecret, accessTtl, issuer }) {
+  // accessTtl and reuseWindow in seconds; issuer names the auth service in the tokens.
+  constructor(db, { jwtSecret, accessTtl, reuseWindow, issuer }) {
     this.db = db;
     this.secret = new TextEncoder().encode(jwtSecret);
     this.accessTtl = accessTtl;
+    this.reuseWindow = reuseWindow;
     this.issuer = issuer;
   }
 
@@ -65,18 +66,27 @@ export class Accounts {
     return this.issueSession(session.id);
   }
 
-  // Each refresh token works once; the answer carries its successor.
+  // Each refresh token works once; the answer carries its successor. A used token that comes
+  // back within the reuse window (a client that lost the answer, or two tabs refreshing at
+  // once) gets another successor; later, it counts as stolen and ends the session's whole
+  // refresh family, the successors included, as the hosted service does.
   async refresh(refreshToken) {
     if (typeof refreshToken !== 'string' || !refreshToken) {
       throw new AuthError(400, 'validation_failed', 'refresh_token required');
     }
     const hash = tokenHash(refreshToken);
-    const used = await this.db.query(
-      'update auth.refresh_tokens set revoked = true where token_hash = $1 and not revoked returning session_id', [hash]);
-    if (used.rows.length) return this.issueSession(used.rows[0].session_id);
-    const known = await this.db.query('select 1 from auth.refresh_tokens where token_hash = $1', [hash]);
-    if (known.rows.length) throw new AuthError(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
-    throw new AuthError(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
+    const rotated = await this.db.query(
+      'update auth.refresh_tokens set revoked_at = now() where token_hash = $1 and revoked_at is null returning session_id', [hash]);
+    if (rotated.rows.length) return this.issueSession(rotated.rows[0].session_id);
+    const { rows } = await this.db.query(
+      `select t.session_id, now() - t.revoked_at < make_interval(secs => $2) as retry,
+              exists (select 1 from auth.refresh_tokens f where f.session_id = t.session_id and f.revoked_at is null) as alive
+         from auth.refresh_tokens t where t.token_hash = $1`, [hash, this.reuseWindow]);
+    if (!rows.length) throw new AuthError(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
+    const [{ session_id: sessionId, retry, alive }] = rows;
+    if (retry && alive) return this.issueSession(sessionId);
+    await this.db.query('update auth.refresh_tokens set revoked_at = now() where session_id = $1 and revoked_at is null', [sessionId]);
+    throw new AuthError(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
   }
 
   async issueSession(sessionId) {

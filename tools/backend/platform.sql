@@ -28,11 +28,12 @@ create table auth.sessions (
 );
 
 -- Only a hash of each refresh token is kept; a used one stays, revoked, so that its reuse
--- can be told from an unknown token.
+-- can be told from an unknown token. A session's refresh family lives while one of its
+-- tokens is unrevoked.
 create table auth.refresh_tokens (
   token_hash text primary key,
   session_id uuid not null references auth.sessions (id) on delete cascade,
-  revoked boolean not null default false,
+  revoked_at timestamptz,
   created_at timestamptz not null default now()
 );
 

@@ -19,6 +19,9 @@ const USAGE = `usage: roamdesk-backend.js [switches]
                         (default sb_publishable_roamdesk_demo_key_0000000000000)
   --jwt-secret TEXT     HS256 secret of the access tokens (default: random)
   --access-ttl SECONDS  lifetime of access tokens (default 3600)
+  --refresh-reuse-window SECONDS
+                        how long a used refresh token may come back for another successor
+                        (default 10, as hosted); a later reuse ends the session's refresh family
   --ticket-ttl SECONDS  lifetime of new pairing tickets (default: the schema's, 300)
   --pid-file PATH       write the process id here once listening
   --refuse-sign-in      fault: refuse every password sign-in as invalid credentials
@@ -42,11 +45,12 @@ function parseArgs(argv) {
     key: DEFAULT_KEY,
     jwtSecret: crypto.randomBytes(32).toString('hex'),
     accessTtl: 3600,
+    reuseWindow: 10,
     ticketTtl: null,
     pidFile: null,
     faults: { refuseSignIn: false, failInsert: false, slowMs: 0 },
   };
-  const takesValue = new Set(['--port', '--user', '--key', '--jwt-secret', '--access-ttl', '--ticket-ttl', '--pid-file', '--slow']);
+  const takesValue = new Set(['--port', '--user', '--key', '--jwt-secret', '--access-ttl', '--refresh-reuse-window', '--ticket-ttl', '--pid-file', '--slow']);
   for (let i = 0; i < argv.length; i++) {
     const name = argv[i];
     let value;
@@ -60,6 +64,7 @@ function parseArgs(argv) {
       case '--key': options.key = value; break;
       case '--jwt-secret': options.jwtSecret = value; break;
       case '--access-ttl': options.accessTtl = positive(value, name); break;
+      case '--refresh-reuse-window': options.reuseWindow = count(value, name, 999_999); break;
       case '--ticket-ttl': options.ticketTtl = positive(value, name); break;
       case '--pid-file': options.pidFile = value; break;
       case '--refuse-sign-in': options.faults.refuseSignIn = true; break;
@@ -158,7 +163,7 @@ async function main() {
   const options = parseArgs(process.argv.slice(2));
   const faults = options.faults;
   const db = await openDatabase({ ticketTtlSeconds: options.ticketTtl });
-  const accounts = new Accounts(db, { jwtSecret: options.jwtSecret, accessTtl: options.accessTtl, issuer: null });
+  const accounts = new Accounts(db, { jwtSecret: options.jwtSecret, accessTtl: options.accessTtl, reuseWindow: options.reuseWindow, issuer: null });
   for (const user of options.users) await accounts.addUser(user.email, user.password, user.metadata);
 
   const auth = authRoutes(accounts, faults);
