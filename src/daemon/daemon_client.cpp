@@ -105,7 +105,9 @@ Result<DaemonEndpoint> discover_endpoint() {
   }
   Failure failed{"无法连接 roamdesk-daemon（已探测 19527/19627）：" + last_failure +
                  "。请先启动 daemon（App 内「安装后台服务」或命令行 roamdesk up）"};
-  log::on_change(log::Level::Warning, "daemon", "discovery", "none found: " + failed.text);
+  std::string probed;
+  for (uint16_t port : probe_ports()) probed += (probed.empty() ? "" : ", ") + std::to_string(port);
+  log::on_change(log::Level::Warning, "daemon", "discovery", "none found on ports " + probed + ": " + failed.text);
   return failed;
 }
 

@@ -27,18 +27,17 @@ std::optional<std::string> read_token_file(const std::filesystem::path& path) {
 
 std::vector<std::string> read_daemon_tokens() {
   std::vector<std::string> tokens;
+  std::string sources;  // which file gave which token, for the log
   for (const auto& path : {system_daemon_token_file(), home_dir() / ".roamdesk" / "v2" / "api-token"}) {
     auto bytes = read_token_file(path);
-    if (!bytes || !is_valid_utf8(*bytes)) {
-      log::debug("daemon", "token file " + path.string() + ": none usable");
-      continue;
-    }
-    std::string token(trim_white_space(*bytes));
+    std::string token = bytes && is_valid_utf8(*bytes) ? std::string(trim_white_space(*bytes)) : "";
+    sources += (sources.empty() ? "" : ", ") + path.string() +
+               (token.empty() ? ": none" : ": token " + std::to_string(tokens.size() + 1));
     if (token.empty()) continue;
     remember_secret(token);
-    log::debug("daemon", "token file " + path.string() + ": token " + std::to_string(tokens.size() + 1));
     tokens.push_back(std::move(token));
   }
+  log::on_change(log::Level::Info, "daemon", "token files", sources);
   return tokens;
 }
 
