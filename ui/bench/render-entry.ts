@@ -1,4 +1,4 @@
-import { createPanel } from "../src/app/panel";
+import { createPanel } from "../src/runtime/panel";
 import { renderAll } from "../src/app/render";
 
 // Times renderAll on the real page markup and stylesheet, with a view-model that fills every row.

@@ -1,5 +1,5 @@
-import { setText, setVisible } from "../app/elements";
-import type { Panel } from "../app/panel";
+import { setText, setVisible } from "../runtime/elements";
+import type { Panel } from "../runtime/panel";
 
 // The settings card "账号": the account when signed in, the sign-in form otherwise. The telemetry
 // switch below it shows the workbench's setting.

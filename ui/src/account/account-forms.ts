@@ -1,12 +1,13 @@
-import { accountClaimUrl } from "../app/config";
-import { errorText, openUrl } from "../app/bridge";
-import { setText, setVisible } from "../app/elements";
-import type { Panel } from "../app/panel";
-import { refreshDaemonStatus } from "../app/refresh";
-import { applyPageGate } from "../settings/permission-gate";
+import { accountClaimUrl } from "../runtime/config";
+import { errorText, openUrl } from "../runtime/bridge";
+import { withBusyButton } from "../runtime/busy-button";
+import { setVisible } from "../runtime/elements";
+import type { Panel } from "../runtime/panel";
+import { refreshDaemonStatus } from "../polls/refresh";
+import { applyPageGate } from "../runtime/pages";
 import { renderAccountCard } from "./account-card";
-import { backendClient } from "./backend-client";
-import { forgetRenderedQrPayload, stopPairing } from "./pairing-hooks";
+import { backendClient } from "../session/backend-client";
+import { forgetLoginQr } from "../pairing/login-qr";
 import { signIn } from "./sign-in";
 
 // The two sign-in forms (the settings card and the QR gate on the home page), sign-out and the
@@ -26,16 +27,18 @@ async function submit(p: Panel, form: SignInForm): Promise<void> {
     p.showToast("请输入邮箱和密码");
     return;
   }
-  form.button.disabled = true;
-  setText(form.button, "登录中…");
-  try {
-    await signIn(p, email, password);
-    form.succeeded(p, p.vm.signedInEmail ?? email);
-  } catch (reason) {
-    p.showToast(`登录失败：${errorText(reason)}`);
-  }
-  form.button.disabled = false;
-  setText(form.button, "登录");
+  await withBusyButton(
+    form.button,
+    async () => {
+      try {
+        await signIn(p, email, password);
+        form.succeeded(p, p.vm.signedInEmail ?? email);
+      } catch (reason) {
+        p.showToast(`登录失败：${errorText(reason)}`);
+      }
+    },
+    { running: "登录中…", idle: "登录" },
+  );
   renderAccountCard(p);
 }
 
@@ -52,8 +55,7 @@ export async function signOut(p: Panel): Promise<void> {
     .auth.signOut()
     .catch(() => {});
   p.vm.signedInEmail = null;
-  stopPairing(p);
-  forgetRenderedQrPayload(p);
+  forgetLoginQr(p);
   p.el.homePassword.value = "";
   p.showToast("已退出登录（配置保留，重新登录即可恢复）");
   applyPageGate(p);

@@ -1,10 +1,10 @@
-import { errorText, invoke } from "../app/bridge";
-import type { Panel } from "../app/panel";
-import { refreshDaemonStatus, refreshWorkbench } from "../app/refresh";
-import { bindDaemonToAccount } from "./daemon-binding";
-import { mintDaemonSession, storeDaemonSession } from "./daemon-session";
-import { forgetRenderedQrPayload, showLoginQr, stopPairing } from "./pairing-hooks";
-import { accountSignIn, sessionEmail } from "./session";
+import { errorText } from "../runtime/bridge";
+import type { Panel } from "../runtime/panel";
+import { refreshDaemonStatus, refreshWorkbench } from "../polls/refresh";
+import { bindDaemonAndRestart } from "../session/daemon-binding";
+import { mintDaemonSession, storeDaemonSession } from "../session/daemon-session";
+import { forgetLoginQr, showLoginQr } from "../pairing/login-qr";
+import { accountSignIn, sessionEmail } from "../session/panel-session";
 import { syncTelemetryFromAccount } from "./telemetry";
 
 // The first candidate that is not empty after trimming, trimmed.
@@ -29,13 +29,8 @@ export async function signIn(p: Panel, email: string, password: string): Promise
   p.vm.signedInEmail =
     firstPresent(signedInAs) ?? firstPresent(await sessionEmail().catch(() => null), email);
 
-  await bindDaemonToAccount();
-  if (p.vm.daemonStatus?.transport?.running === true) {
-    await invoke("daemon_disconnect").catch(() => {});
-    await invoke("daemon_connect");
-  }
-  stopPairing(p);
-  forgetRenderedQrPayload(p);
+  await bindDaemonAndRestart(p);
+  forgetLoginQr(p);
   await Promise.all([refreshDaemonStatus(p), refreshWorkbench(p)]);
   await syncTelemetryFromAccount(p);
   await showLoginQr(p);

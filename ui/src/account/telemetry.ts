@@ -1,8 +1,8 @@
-import { invoke } from "../app/bridge";
-import type { Panel } from "../app/panel";
-import { refreshWorkbench } from "../app/refresh";
-import { backendClient } from "./backend-client";
-import { storedSession } from "./session";
+import { invoke } from "../runtime/bridge";
+import type { Panel } from "../runtime/panel";
+import { refreshWorkbench } from "../polls/refresh";
+import { backendClient } from "../session/backend-client";
+import { storedSession } from "../session/panel-session";
 
 // The telemetry choice travels with the account (its user metadata), and the workbench follows it.
 

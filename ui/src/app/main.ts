@@ -1,5 +1,8 @@
 import "../styles.css";
-import { createPanel } from "./panel";
+import { createPanel } from "../runtime/panel";
+import { installAfterChange } from "./after-change";
 import { startPanel } from "./startup";
 
-startPanel(createPanel(document));
+const panel = createPanel(document);
+installAfterChange(panel);
+startPanel(panel);

@@ -1,6 +1,6 @@
 import { renderAccountCard } from "../account/account-card";
-import { invoke } from "./bridge";
-import { expectedDaemonVersion } from "./config";
+import { invoke } from "../runtime/bridge";
+import { expectedDaemonVersion, publicAccessBaseUrl } from "../runtime/config";
 import {
   accessUrlText,
   adminUserText,
@@ -13,8 +13,8 @@ import {
   workbenchStateText,
 } from "../model/connection-info";
 import { daemonFacts } from "../model/daemon-facts";
-import { setText, setVisible } from "./elements";
-import type { Panel } from "./panel";
+import { setText, setVisible } from "../runtime/elements";
+import type { Panel } from "../runtime/panel";
 import { computeStatus, statusSubLine } from "../model/status";
 import { compareVersions } from "../model/versions";
 import { renderProviders } from "../workbench/providers";
@@ -76,7 +76,7 @@ export function renderConnectionInfo(p: Panel): void {
   renderDaemonFacts(p);
   setText(el.netName, deviceIdText(vm.daemonStatus));
   setText(el.netIp, dataPlaneText(vm.daemonStatus));
-  setText(el.netUrl, accessUrlText());
+  setText(el.netUrl, accessUrlText(publicAccessBaseUrl));
 
   const localUrl = localUrlText(vm);
   setText(el.localUrl, localUrl ?? "—");

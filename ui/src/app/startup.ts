@@ -1,14 +1,14 @@
 import { renderAccountCard } from "../account/account-card";
 import { wireAccount } from "../account/account-forms";
-import { startSessionKeepAlive } from "../account/keep-alive";
-import { sessionEmail } from "../account/session";
+import { startSessionKeepAlive } from "../session/keep-alive";
+import { sessionEmail } from "../session/panel-session";
 import { firstPresent } from "../account/sign-in";
 import { syncTelemetryFromAccount } from "../account/telemetry";
 import { connectFlow } from "../home/connect-flow";
 import { wireHome } from "../home/home";
-import type { Panel } from "./panel";
+import type { Panel } from "../runtime/panel";
 import { checkFdaReminder, probeFda, wirePermissionGate } from "../settings/permission-gate";
-import { pollWorkbench, refreshDaemonStatus } from "./refresh";
+import { pollWorkbench, refreshDaemonStatus } from "../polls/refresh";
 import { loadAppSettings, showAppVersion, wireSettingsPage } from "../settings/settings-page";
 import { wireTabs } from "./tabs";
 import { subscribeTrayEvents } from "./tray-events";

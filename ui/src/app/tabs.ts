@@ -1,7 +1,7 @@
-import { showPage } from "./pages";
-import type { Panel } from "./panel";
+import { showPage } from "../runtime/pages";
+import type { Panel } from "../runtime/panel";
 import { loadAppSettings } from "../settings/settings-page";
-import type { TabName } from "./state";
+import type { TabName } from "../runtime/state";
 import { workbenchTabChosen } from "../workbench/workbench-page";
 
 function isTabName(value: string | undefined): value is TabName {

@@ -1,6 +1,6 @@
-import { listen } from "./bridge";
+import { listen } from "../runtime/bridge";
 import { connectFlow, disconnectFlow } from "../home/connect-flow";
-import type { Panel } from "./panel";
+import type { Panel } from "../runtime/panel";
 
 // The tray menu talks to the panel only through these two events.
 export function subscribeTrayEvents(p: Panel): void {

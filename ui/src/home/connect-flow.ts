@@ -1,15 +1,14 @@
-import { setBusy } from "../app/busy";
-import { errorText, invoke } from "../app/bridge";
+import { setBusy } from "./busy";
+import { errorText, invoke } from "../runtime/bridge";
 import { localConsoleUrl } from "../model/connection-info";
-import { startFastPoll, stopFastPoll } from "../app/fast-poll";
-import type { Panel } from "../app/panel";
+import { startFastPoll, stopFastPoll } from "../polls/fast-poll";
+import type { Panel } from "../runtime/panel";
 import { probeFda } from "../settings/permission-gate";
 import type { ConnectReply, ConsoleStartReply, DaemonStatus } from "../model/records";
 import { needsRebind } from "../model/rebind";
-import { bindDaemonToAccount } from "../account/daemon-binding";
-import { sessionUserId } from "../account/session";
-import { refreshDaemonStatus, refreshWorkbench } from "../app/refresh";
-import { renderStatus } from "../app/render";
+import { bindDaemonToAccount } from "../session/daemon-binding";
+import { sessionUserId } from "../session/panel-session";
+import { refreshDaemonStatus, refreshWorkbench } from "../polls/refresh";
 import { takeAdminPassword } from "./workbench-start";
 import { requestProviderScan } from "../workbench/provider-scan";
 
@@ -62,7 +61,7 @@ export async function connectFlow(p: Panel, userInitiated: boolean): Promise<voi
   setBusy(p, false);
   await Promise.all([refreshDaemonStatus(p), refreshWorkbench(p)]);
   p.vm.connectStartedAt = null;
-  renderStatus(p);
+  p.changes.announce("status");
 }
 
 async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean, turn: number): Promise<void> {

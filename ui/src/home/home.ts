@@ -1,9 +1,8 @@
-import { errorText, invoke } from "../app/bridge";
+import { errorText, invoke } from "../runtime/bridge";
 import { connectFlow, disconnectFlow } from "./connect-flow";
-import { setText } from "../app/elements";
-import type { Panel } from "../app/panel";
-import { refreshDaemonStatus } from "../app/refresh";
-import { renderConnectionInfo, renderFirstPassword } from "../app/render";
+import { withBusyButton } from "../runtime/busy-button";
+import type { Panel } from "../runtime/panel";
+import { refreshDaemonStatus } from "../polls/refresh";
 import { requestProviderScan } from "../workbench/provider-scan";
 
 // Handlers of the home page: the connect button, the daemon banners and the connection card.
@@ -16,16 +15,18 @@ interface InstallButton {
 }
 
 async function installDaemon(p: Panel, { button, runningText, doneToast, idleText }: InstallButton): Promise<void> {
-  button.disabled = true;
-  setText(button, runningText);
-  try {
-    await invoke("install_daemon");
-    p.showToast(doneToast);
-  } catch (reason) {
-    p.showToast(errorText(reason));
-  }
-  button.disabled = false;
-  setText(button, idleText);
+  await withBusyButton(
+    button,
+    async () => {
+      try {
+        await invoke("install_daemon");
+        p.showToast(doneToast);
+      } catch (reason) {
+        p.showToast(errorText(reason));
+      }
+    },
+    { running: runningText, idle: idleText },
+  );
   await refreshDaemonStatus(p);
 }
 
@@ -63,10 +64,10 @@ export function wireHome(p: Panel): void {
   el.localUrl.addEventListener("click", () => openLocalUrl(p));
   el.pwToggle.addEventListener("click", () => {
     p.vm.adminPasswordShown = !p.vm.adminPasswordShown;
-    renderConnectionInfo(p);
+    p.changes.announce("connectionInfo");
   });
   el.firstPwDismiss.addEventListener("click", () => {
     p.vm.firstAdminPassword = null;
-    renderFirstPassword(p);
+    p.changes.announce("firstPassword");
   });
 }

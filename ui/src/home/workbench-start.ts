@@ -1,10 +1,10 @@
-import { setBusy } from "../app/busy";
-import { errorText, invoke } from "../app/bridge";
-import { startFastPoll, stopFastPoll } from "../app/fast-poll";
-import type { Panel } from "../app/panel";
+import { setBusy } from "./busy";
+import { errorText, invoke } from "../runtime/bridge";
+import { startFastPoll, stopFastPoll } from "../polls/fast-poll";
+import type { Panel } from "../runtime/panel";
 import { probeFda } from "../settings/permission-gate";
 import type { ConsoleStartReply } from "../model/records";
-import { refreshWorkbench } from "../app/refresh";
+import { refreshWorkbench } from "../polls/refresh";
 
 // A data plane that runs without a ready workbench gets the workbench started once per page life.
 

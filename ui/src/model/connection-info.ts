@@ -1,10 +1,16 @@
-import { publicAccessBaseUrl } from "../app/config";
 import { formatBytes } from "./format";
-import type { DaemonStatus, WorkbenchConfig } from "./records";
+import type { DaemonStatus, WorkbenchConfig, WorkbenchStatus } from "./records";
 import { finiteRtt, freshComponentProgress, phoneConnected } from "./status";
-import type { ViewModel } from "../app/state";
 
 // Texts of the card "连接信息", each derived from the view-model alone.
+
+// The part of the view-model that the workbench rows read.
+export interface WorkbenchInputs {
+  workbenchStatus: WorkbenchStatus | null;
+  workbenchConfig: WorkbenchConfig | null;
+  workbenchError: string | null;
+  autoWorkbenchStarting: boolean;
+}
 
 const NONE = "—";
 
@@ -31,18 +37,18 @@ export function dataPlaneText(status: DaemonStatus | null): string {
   return "已连接";
 }
 
-export function accessUrlText(): string {
+export function accessUrlText(publicAccessBaseUrl: string): string {
   return `${publicAccessBaseUrl}/（手机浏览器打开）`;
 }
 
 // The local workbench URL, or null while no workbench answers.
-export function localUrlText(vm: ViewModel): string | null {
+export function localUrlText(vm: WorkbenchInputs): string | null {
   const workbench = vm.workbenchStatus;
   if (workbench?.healthy !== true && workbench?.running !== true) return null;
   return localConsoleUrl(vm.workbenchConfig);
 }
 
-export function workbenchStateText(vm: ViewModel, now: number): string {
+export function workbenchStateText(vm: WorkbenchInputs, now: number): string {
   const workbench = vm.workbenchStatus;
   const healthy = workbench?.healthy === true;
   let text = NONE;

@@ -1,6 +1,6 @@
-import type { FdaState } from "../app/state";
-
 // Full Disk Access rules of the permission gate, free of timers and elements.
+
+export type FdaState = "ok" | "denied" | "unknown";
 
 export const FDA_REMINDER_INTERVAL_MS = 180_000;
 

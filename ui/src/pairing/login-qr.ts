@@ -1,7 +1,7 @@
-import { errorText } from "../app/bridge";
-import { publicAccessBaseUrl } from "../app/config";
-import { setText, setVisible } from "../app/elements";
-import type { Panel } from "../app/panel";
+import { errorText } from "../runtime/bridge";
+import { publicAccessBaseUrl } from "../runtime/config";
+import { setText, setVisible } from "../runtime/elements";
+import type { Panel } from "../runtime/panel";
 import { loginQrPayload } from "./payload";
 import { drawQrCode } from "./qr-code";
 import { createPairingTicket, readPairingTicket } from "./tickets";
@@ -71,8 +71,7 @@ async function pollTicket(p: Panel, id: string): Promise<void> {
   const state = await readPairingTicket(id);
   // Reads overlap when the backend is slow: only the first answer for the current ticket counts.
   if (state?.status !== "redeemed" || pairing.pairingTicket?.id !== id) return;
-  stopPairing(p);
-  pairing.renderedQrPayload = null;
+  forgetLoginQr(p);
   pairing.qrQuietUntil = Date.now() + QUIET_AFTER_REDEMPTION_MS;
   const label = state.deviceLabel || "手机";
   setVisible(p.el.qrBox, false);
@@ -84,4 +83,10 @@ export function stopPairing(p: Panel): void {
   stopRedemptionPoll(p);
   p.pairing.pairingTicket = null;
   p.pairing.stops += 1;
+}
+
+// Stops the pairing and forgets the code drawn, so that the next code is drawn anew.
+export function forgetLoginQr(p: Panel): void {
+  stopPairing(p);
+  p.pairing.renderedQrPayload = null;
 }

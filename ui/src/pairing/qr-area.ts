@@ -1,11 +1,11 @@
-import { bindDaemonToAccount } from "../account/daemon-binding";
-import { sessionUserId } from "../account/session";
-import { errorText, invoke } from "../app/bridge";
-import { setVisible } from "../app/elements";
-import type { Panel } from "../app/panel";
-import { refreshDaemonStatus } from "../app/refresh";
+import { bindDaemonAndRestart } from "../session/daemon-binding";
+import { sessionUserId } from "../session/panel-session";
+import { errorText } from "../runtime/bridge";
+import { setVisible } from "../runtime/elements";
+import type { Panel } from "../runtime/panel";
+import { refreshDaemonStatus } from "../polls/refresh";
 import type { DaemonStatus } from "../model/records";
-import { showHint, showLoginQr, stopPairing } from "./login-qr";
+import { forgetLoginQr, showHint, showLoginQr, stopPairing } from "./login-qr";
 import { showQrGate } from "./qr-gate";
 
 // The QR area of the home page, chosen anew on every renderAll: a hint while there is no data
@@ -18,8 +18,7 @@ export async function renderQrArea(p: Panel): Promise<void> {
   const { vm, el, pairing } = p;
   const status = vm.daemonStatus;
   if (!vm.daemonReachable || status?.transport?.running !== true || !status.network) {
-    pairing.renderedQrPayload = null;
-    stopPairing(p);
+    forgetLoginQr(p);
     setVisible(el.qrBox, false);
     setVisible(el.qrGate, false);
     showHint(p, "点「连接」后，此处显示登录二维码。");
@@ -63,12 +62,7 @@ async function rebindOnce(p: Panel, network: Network): Promise<boolean> {
 async function rebind(p: Panel, doneToast: string, failurePrefix: string): Promise<void> {
   p.pairing.rebindAttempted = true;
   try {
-    await bindDaemonToAccount();
-    // A running data plane only takes the new account when it starts again.
-    if (p.vm.daemonStatus?.transport?.running === true) {
-      await invoke("daemon_disconnect").catch(() => {});
-      await invoke("daemon_connect");
-    }
+    await bindDaemonAndRestart(p);
     p.showToast(doneToast);
     await refreshDaemonStatus(p);
   } catch (reason) {

@@ -1,5 +1,5 @@
-import { setVisible } from "../app/elements";
-import type { Panel } from "../app/panel";
+import { setVisible } from "../runtime/elements";
+import type { Panel } from "../runtime/panel";
 import { paintMosaic } from "./mosaic";
 
 // Nobody signed in: the blurred mosaic with the sign-in form, announced by two pulses.

@@ -1,14 +1,10 @@
 import type { Session } from "@supabase/auth-js";
-import { backendClient } from "../account/backend-client";
-import { storedSession } from "../account/session";
+import { backendClient } from "../session/backend-client";
+import { storedSession } from "../session/panel-session";
+import type { PairingTicket } from "../runtime/pairing-state";
 
 // Pairing tickets live in the backend table `pairing_tickets`; the backend fills in the id, the
 // expiry and the owner, the phone marks a ticket "redeemed" with its name when it logs in.
-
-export interface PairingTicket {
-  id: string;
-  expiresAt: number;
-}
 
 export interface TicketState {
   status: string;

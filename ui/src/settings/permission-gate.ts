@@ -1,27 +1,21 @@
-import { errorText, invoke } from "../app/bridge";
-import { setText, setVisible } from "../app/elements";
+import { errorText, invoke } from "../runtime/bridge";
+import { setText, setVisible } from "../runtime/elements";
 import {
   FDA_REMINDER_INTERVAL_MS,
   fdaStateFrom,
   fdaStateLine,
   isLocked,
   manualProbeToast,
-  permStateText,
   shouldRemindFda,
 } from "../model/fda";
-import { showPage } from "../app/pages";
-import type { Panel } from "../app/panel";
+import { applyPageGate } from "../runtime/pages";
+import type { Panel } from "../runtime/panel";
+import { withBusyButton } from "../runtime/busy-button";
+import { singleFlight } from "../runtime/single-flight";
 import type { FdaProbeReply } from "../model/records";
 
 // Without confirmed Full Disk Access the panel locks onto the permission page, offers the
 // System Settings pane and reminds the user every few minutes while the lock lasts.
-
-export function applyPageGate(p: Panel): void {
-  const locked = isLocked(p.vm.fdaState);
-  setVisible(p.el.tabs, !locked);
-  showPage(p, locked ? "permission" : p.vm.activeTab);
-  if (locked) setText(p.el.permState, permStateText(p.vm.fdaState));
-}
 
 function renderFdaState(p: Panel, detail: string | undefined): void {
   applyPageGate(p);
@@ -44,14 +38,7 @@ async function runProbe(p: Panel, manual: boolean): Promise<void> {
 }
 
 // Callers share the probe in flight; the flag of the caller that started it applies.
-export function probeFda(p: Panel, manual: boolean): Promise<void> {
-  if (!p.fdaProbePending) {
-    p.fdaProbePending = runProbe(p, manual).finally(() => {
-      p.fdaProbePending = null;
-    });
-  }
-  return p.fdaProbePending;
-}
+export const probeFda = singleFlight(runProbe);
 
 export function checkFdaReminder(p: Panel): void {
   const now = Date.now();
@@ -65,14 +52,15 @@ function openFdaSettings(p: Panel): void {
 }
 
 async function recheck(p: Panel): Promise<void> {
-  const button = p.el.permRecheck;
-  button.disabled = true;
-  setText(button, "检测中…");
-  // A workbench that fails to start does not keep the probe from running.
-  await invoke("console_start").catch(() => {});
-  await probeFda(p, true);
-  button.disabled = false;
-  setText(button, "我已授权，重新检测");
+  await withBusyButton(
+    p.el.permRecheck,
+    async () => {
+      // A workbench that fails to start does not keep the probe from running.
+      await invoke("console_start").catch(() => {});
+      await probeFda(p, true);
+    },
+    { running: "检测中…", idle: "我已授权，重新检测" },
+  );
 }
 
 export function runsOnMac(userAgent: string): boolean {

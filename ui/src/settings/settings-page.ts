@@ -1,8 +1,8 @@
-import { appVersion, errorText, invoke } from "../app/bridge";
-import { setText } from "../app/elements";
-import type { Panel } from "../app/panel";
+import { appVersion, errorText, invoke } from "../runtime/bridge";
+import { setText } from "../runtime/elements";
+import type { Panel } from "../runtime/panel";
 import type { AppSettings } from "../model/records";
-import { refreshWorkbench } from "../app/refresh";
+import { refreshWorkbench } from "../polls/refresh";
 import { saveAccountTelemetryOptIn } from "../account/telemetry";
 
 // The settings page: telemetry, the three application switches and the About card.

@@ -1,6 +1,7 @@
-import { errorText, invoke } from "../app/bridge";
-import { setText } from "../app/elements";
-import type { Panel } from "../app/panel";
+import { errorText, invoke } from "../runtime/bridge";
+import { setText } from "../runtime/elements";
+import { withBusyButton } from "../runtime/busy-button";
+import type { Panel } from "../runtime/panel";
 import type { DoctorReport } from "../model/records";
 
 // The card "诊断": the daemon's self-check, chiefly the measured latency to each TURN relay.
@@ -21,16 +22,17 @@ export function renderDoctor(p: Panel): void {
 
 // A failed check keeps the last report on screen.
 export async function runDoctor(p: Panel): Promise<void> {
-  const button = p.el.doctorBtn;
-  button.disabled = true;
-  setText(button, "检测中…");
-  try {
-    p.vm.doctorReport = await invoke<DoctorReport | null>("daemon_doctor");
-  } catch (reason) {
-    p.showToast(errorText(reason));
-  }
-  button.disabled = false;
-  setText(button, "重新检测");
+  await withBusyButton(
+    p.el.doctorBtn,
+    async () => {
+      try {
+        p.vm.doctorReport = await invoke<DoctorReport | null>("daemon_doctor");
+      } catch (reason) {
+        p.showToast(errorText(reason));
+      }
+    },
+    { running: "检测中…", idle: "重新检测" },
+  );
   renderDoctor(p);
 }
 

@@ -1,7 +1,8 @@
-import { errorText, invoke } from "../app/bridge";
-import { setText } from "../app/elements";
-import type { Panel } from "../app/panel";
-import { refreshWorkbench } from "../app/refresh";
+import { errorText, invoke } from "../runtime/bridge";
+import { withBusyButton } from "../runtime/busy-button";
+import type { Panel } from "../runtime/panel";
+import { singleFlight } from "../runtime/single-flight";
+import { refreshWorkbench } from "../polls/refresh";
 import type { ScanReply } from "../model/records";
 import { providerConsentNeeded } from "./providers";
 
@@ -9,7 +10,7 @@ import { providerConsentNeeded } from "./providers";
 // itself once per boot (the manager records the boot it was asked in); the button asks again.
 // Every caller shares the one scan in flight.
 
-async function scan(p: Panel): Promise<void> {
+const scanOnce = singleFlight(async (p: Panel): Promise<void> => {
   p.showToast("每次重启后 macOS 需重新确认一次：请在系统弹窗点「允许」，本次开机内不再询问");
   try {
     const reply = await invoke<ScanReply | null>("console_scan");
@@ -20,27 +21,20 @@ async function scan(p: Panel): Promise<void> {
   } catch (reason) {
     p.showToast(errorText(reason));
   }
-}
+});
 
 export function requestProviderScan(p: Panel, force = false): Promise<void> {
   const config = p.vm.workbenchConfig;
   if (!config || !providerConsentNeeded(config)) return Promise.resolve();
   const askedThisBoot = Boolean(config.bootUUID) && config.providerConsentAskedBoot === config.bootUUID;
   if (!force && askedThisBoot) return Promise.resolve();
-  if (!p.providerScanPending) {
-    p.providerScanPending = scan(p).finally(() => {
-      p.providerScanPending = null;
-    });
-  }
-  return p.providerScanPending;
+  return scanOnce(p);
 }
 
 export async function askForProviderScan(p: Panel): Promise<void> {
-  const button = p.el.providerAuthBtn;
-  button.disabled = true;
-  setText(button, "等待系统授权…（请在系统弹窗点「允许」）");
-  await requestProviderScan(p, true);
-  button.disabled = false;
-  setText(button, "授权读取更多配置…");
+  await withBusyButton(p.el.providerAuthBtn, () => requestProviderScan(p, true), {
+    running: "等待系统授权…（请在系统弹窗点「允许」）",
+    idle: "授权读取更多配置…",
+  });
   await refreshWorkbench(p);
 }

@@ -1,5 +1,5 @@
-import { setVisible } from "../app/elements";
-import type { Panel } from "../app/panel";
+import { setVisible } from "../runtime/elements";
+import type { Panel } from "../runtime/panel";
 import type { Provider, WorkbenchConfig } from "../model/records";
 
 // The card "模型接入（自动发现）": the providers the workbench manager found, and whether the

@@ -1,4 +1,4 @@
-import type { Panel } from "../app/panel";
+import type { Panel } from "../runtime/panel";
 import { refreshServices } from "./services";
 
 // The services list is polled every 4 s, but only while someone can see it: the workbench
@@ -7,15 +7,6 @@ import { refreshServices } from "./services";
 // piles refreshes up.
 
 export const SERVICES_POLL_MS = 4_000;
-
-export interface ServicesPoll {
-  timer: ReturnType<typeof setTimeout> | null;
-  refreshing: boolean;
-}
-
-export function idleServicesPoll(): ServicesPoll {
-  return { timer: null, refreshing: false };
-}
 
 function pollWanted(p: Panel): boolean {
   const page = p.el.pages.details;

@@ -1,5 +1,6 @@
-import { errorText, invoke } from "../app/bridge";
-import type { Panel } from "../app/panel";
+import { errorText, invoke } from "../runtime/bridge";
+import { withBusyButton } from "../runtime/busy-button";
+import type { Panel } from "../runtime/panel";
 import type { Candidate, Service } from "../model/records";
 import { candidateText, mountableCandidates, mountedServiceText, mountedToast } from "./service-rows";
 
@@ -107,25 +108,25 @@ export async function refreshServices(p: Panel): Promise<void> {
 
 // The clicked button stays disabled until the lists are redrawn, so a double click mounts once.
 export async function mountService(p: Panel, candidate: Candidate, button?: HTMLButtonElement): Promise<void> {
-  if (button) button.disabled = true;
-  try {
-    await invoke("daemon_service_mount", { name: candidate.name, localPort: candidate.localPort, externalPort: null });
-    p.showToast(mountedToast(candidate));
-  } catch (reason) {
-    p.showToast(`挂载失败：${errorText(reason)}`);
-  }
-  await refreshServices(p);
-  if (button) button.disabled = false;
+  await withBusyButton(button, async () => {
+    try {
+      await invoke("daemon_service_mount", { name: candidate.name, localPort: candidate.localPort, externalPort: null });
+      p.showToast(mountedToast(candidate));
+    } catch (reason) {
+      p.showToast(`挂载失败：${errorText(reason)}`);
+    }
+    await refreshServices(p);
+  });
 }
 
 export async function unmountService(p: Panel, localPort: number | undefined, button?: HTMLButtonElement): Promise<void> {
-  if (button) button.disabled = true;
-  try {
-    await invoke("daemon_service_unmount", { localPort });
-    p.showToast("已卸载");
-  } catch (reason) {
-    p.showToast(`卸载失败：${errorText(reason)}`);
-  }
-  await refreshServices(p);
-  if (button) button.disabled = false;
+  await withBusyButton(button, async () => {
+    try {
+      await invoke("daemon_service_unmount", { localPort });
+      p.showToast("已卸载");
+    } catch (reason) {
+      p.showToast(`卸载失败：${errorText(reason)}`);
+    }
+    await refreshServices(p);
+  });
 }

@@ -1,4 +1,4 @@
-import type { Panel } from "../app/panel";
+import type { Panel } from "../runtime/panel";
 import { runDoctor, runDoctorOnFirstVisit } from "./doctor";
 import { askForProviderScan } from "./provider-scan";
 import { refreshServices } from "./services";

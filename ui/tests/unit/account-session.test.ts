@@ -1,12 +1,12 @@
 import { afterAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { bindDaemonToAccount } from "../../src/account/daemon-binding";
+import { bindDaemonToAccount } from "../../src/session/daemon-binding";
 import {
   DAEMON_SESSION_KEY,
   jwtPayload,
   loadDaemonSession,
   mintDaemonSession,
   type DaemonSession,
-} from "../../src/account/daemon-session";
+} from "../../src/session/daemon-session";
 import { setUpPanel } from "./fake-roamdesk";
 
 // The daemon's own session against the backend stand-in: minting, the payload of its token, and

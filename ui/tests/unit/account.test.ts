@@ -1,13 +1,13 @@
 import { afterAll, afterEach, describe, expect, it, vi } from "vitest";
 import { signOut } from "../../src/account/account-forms";
 import { wireAccount } from "../../src/account/account-forms";
-import { backendClient } from "../../src/account/backend-client";
-import { DAEMON_SESSION_KEY, jwtPayload } from "../../src/account/daemon-session";
-import { keepSessionAlive } from "../../src/account/keep-alive";
-import { sessionAccessToken, sessionUserId } from "../../src/account/session";
+import { backendClient } from "../../src/session/backend-client";
+import { DAEMON_SESSION_KEY, jwtPayload } from "../../src/session/daemon-session";
+import { keepSessionAlive } from "../../src/session/keep-alive";
+import { sessionAccessToken, sessionUserId } from "../../src/session/panel-session";
 import { firstPresent } from "../../src/account/sign-in";
 import { accountTelemetryOptIn } from "../../src/account/telemetry";
-import { refreshDaemonStatus } from "../../src/app/refresh";
+import { refreshDaemonStatus } from "../../src/polls/refresh";
 import { connectFlow } from "../../src/home/connect-flow";
 import { wireSettingsPage } from "../../src/settings/settings-page";
 import { connectedDaemon, fails, setUpPanel, type Handler, type Harness } from "./fake-roamdesk";

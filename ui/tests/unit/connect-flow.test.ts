@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { connectFlow, disconnectFlow } from "../../src/home/connect-flow";
-import { refreshDaemonStatus, refreshWorkbench } from "../../src/app/refresh";
+import { refreshDaemonStatus, refreshWorkbench } from "../../src/polls/refresh";
 import { startPanel } from "../../src/app/startup";
 import { wireHome } from "../../src/home/home";
 import { subscribeTrayEvents } from "../../src/app/tray-events";

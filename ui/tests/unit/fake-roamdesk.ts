@@ -1,6 +1,7 @@
 import { vi } from "vitest";
-import type { RoamdeskApi } from "../../src/app/bridge";
-import { createPanel, type Panel } from "../../src/app/panel";
+import type { RoamdeskApi } from "../../src/runtime/bridge";
+import { installAfterChange } from "../../src/app/after-change";
+import { createPanel, type Panel } from "../../src/runtime/panel";
 import markup from "../../index.html?raw";
 
 // A scripted stand-in for the shell's page API, for tests of the flows under happy-dom.
@@ -96,6 +97,7 @@ export function setUpPanel(overrides: Record<string, Handler> = {}): Harness {
   window.roamdesk = Object.freeze(api);
 
   const p = createPanel(document);
+  installAfterChange(p);
   const toasts: string[] = [];
   const show = p.showToast;
   p.showToast = (text) => {

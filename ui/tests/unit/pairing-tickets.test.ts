@@ -1,6 +1,6 @@
 import { afterAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { backendClient } from "../../src/account/backend-client";
-import { accountSignIn } from "../../src/account/session";
+import { backendClient } from "../../src/session/backend-client";
+import { accountSignIn } from "../../src/session/panel-session";
 import { createPairingTicket, readPairingTicket } from "../../src/pairing/tickets";
 
 // Tickets against the backend stand-in: its table API, its row-level security and the phone's

@@ -7,7 +7,7 @@ import { fakeBackend } from "./fake-backend";
 import { installFakeCanvas, paintingOf } from "./fake-canvas";
 import { settle, setUpPanel, useFakeClock, type Harness } from "./fake-roamdesk";
 
-vi.mock("../../src/account/backend-client", async () => {
+vi.mock("../../src/session/backend-client", async () => {
   const { fakeBackend } = await import("./fake-backend");
   return { backendClient: () => fakeBackend.client };
 });

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { wireHome } from "../../src/home/home";
-import { refreshDaemonStatus, refreshWorkbench } from "../../src/app/refresh";
+import { refreshDaemonStatus, refreshWorkbench } from "../../src/polls/refresh";
 import { selectTab, wireTabs } from "../../src/app/tabs";
 import { connectedDaemon, deferred, fails, settle, setUpPanel } from "./fake-roamdesk";
 import { useFakeClock } from "./fake-roamdesk";

@@ -3,7 +3,7 @@ import { probeFda, wirePermissionGate } from "../../src/settings/permission-gate
 import { startPanel } from "../../src/app/startup";
 import { selectTab } from "../../src/app/tabs";
 import { loadAppSettings, wireSettingsPage } from "../../src/settings/settings-page";
-import { refreshWorkbench } from "../../src/app/refresh";
+import { refreshWorkbench } from "../../src/polls/refresh";
 import { deferred, fails, settle, setUpPanel, useFakeClock } from "./fake-roamdesk";
 
 const REMINDER = "尚未授权「完全磁盘访问」：手机上的文件与 Git 会不可用 → 主页可一键打开授权设置";

@@ -7,7 +7,7 @@ import {
   workbenchStateText,
 } from "../../src/model/connection-info";
 import type { DaemonStatus, WorkbenchStatus } from "../../src/model/records";
-import { initialState, type ViewModel } from "../../src/app/state";
+import { initialState, type ViewModel } from "../../src/runtime/state";
 import { computeStatus, freshComponentProgress, statusSubLine, type StatusInputs } from "../../src/model/status";
 
 const NOW = 1_800_000_000_000;

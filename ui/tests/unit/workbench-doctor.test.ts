@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { refreshDaemonStatus } from "../../src/app/refresh";
+import { refreshDaemonStatus } from "../../src/polls/refresh";
 import { selectTab } from "../../src/app/tabs";
 import type { DoctorReport } from "../../src/model/records";
 import { doctorText, runDoctor } from "../../src/workbench/doctor";

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { refreshWorkbench } from "../../src/app/refresh";
+import { refreshWorkbench } from "../../src/polls/refresh";
 import { startPanel } from "../../src/app/startup";
 import type { Provider, WorkbenchConfig } from "../../src/model/records";
 import { askForProviderScan, requestProviderScan } from "../../src/workbench/provider-scan";
@@ -107,7 +107,9 @@ describe("requestProviderScan", () => {
     await Promise.all([first, second]);
     expect(h.commands()).toEqual(["console_scan", "console_status", "console_config"]);
     expect(h.toasts).toEqual([ASK, "授权完成，本次开机内不再询问"]);
-    expect(h.p.providerScanPending).toBeNull();
+    // Once it has ended, the next request scans anew.
+    await requestProviderScan(h.p, true);
+    expect(h.commands().filter((command) => command === "console_scan")).toHaveLength(2);
   });
 
   it.each<[string, object, boolean, string[]]>([

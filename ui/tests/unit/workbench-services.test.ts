@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { refreshDaemonStatus } from "../../src/app/refresh";
+import { refreshDaemonStatus } from "../../src/polls/refresh";
 import { selectTab } from "../../src/app/tabs";
 import type { Service } from "../../src/model/records";
 import { mountedServiceText, serviceDisplayName } from "../../src/workbench/service-rows";

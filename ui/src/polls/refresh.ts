@@ -1,12 +1,10 @@
-import { errorText, invoke } from "./bridge";
-import type { Panel } from "./panel";
+import { errorText, invoke } from "../runtime/bridge";
+import type { Panel } from "../runtime/panel";
+import { singleFlight } from "../runtime/single-flight";
 import type { DaemonStatus, WorkbenchConfig, WorkbenchStatus } from "../model/records";
-import { renderAll } from "./render";
-import { autoStartWorkbench } from "../home/workbench-start";
-import { syncServicesPoll } from "../workbench/services-poll";
 
-// The two polls that feed the view-model. Each completion overwrites what it owns and redraws;
-// overlapping refreshes are fine, the last completion wins, but the workbench timers go through
+// The two polls that feed the view-model. Each completion overwrites what it owns and announces
+// it; overlapping refreshes are fine, the last completion wins, but the workbench timers go through
 // pollWorkbench so that they never run two manager polls at once.
 
 export async function refreshDaemonStatus(p: Panel): Promise<void> {
@@ -17,8 +15,7 @@ export async function refreshDaemonStatus(p: Panel): Promise<void> {
     p.vm.daemonReachable = false;
     p.vm.daemonStatus = null;
   }
-  renderAll(p);
-  syncServicesPoll(p);
+  p.changes.announce("daemon");
 }
 
 export async function refreshWorkbench(p: Panel): Promise<void> {
@@ -33,19 +30,9 @@ export async function refreshWorkbench(p: Panel): Promise<void> {
     p.vm.workbenchStatus = null;
     p.vm.workbenchError = errorText(reason);
   }
-  renderAll(p);
-  void autoStartWorkbench(p);
+  p.changes.announce("workbench");
 }
-
-const workbenchPolls = new WeakMap<Panel, Promise<void>>();
 
 // The timers' workbench refresh. A manager that hangs holds its call for minutes, so a tick
 // that comes while the previous poll still runs joins it instead of starting another manager.
-export function pollWorkbench(p: Panel): Promise<void> {
-  let poll = workbenchPolls.get(p);
-  if (!poll) {
-    poll = refreshWorkbench(p).finally(() => workbenchPolls.delete(p));
-    workbenchPolls.set(p, poll);
-  }
-  return poll;
-}
+export const pollWorkbench = singleFlight(refreshWorkbench);

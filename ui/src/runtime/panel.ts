@@ -1,18 +1,23 @@
+import { createChanges, type Changes } from "./changes";
 import { findElements, type Elements } from "./elements";
+import { initialPairingState, type PairingState } from "./pairing-state";
 import { initialState, type ViewModel } from "./state";
 import { createToast } from "./toast";
-import { idleServicesPoll, type ServicesPoll } from "../workbench/services-poll";
-import { initialPairingState, type PairingState } from "../pairing/state";
 
-// What every controller works on: the view-model, the page's elements, the toast, and the
-// flow bookkeeping that is timers or promises rather than view state.
+// The services list's poll: its one timer, and whether a refresh is answering.
+export interface ServicesPoll {
+  timer: ReturnType<typeof setTimeout> | null;
+  refreshing: boolean;
+}
+
+// What every controller works on: the view-model and the signal of its changes, the page's
+// elements, the toast, and the flow bookkeeping that is timers rather than view state.
 export interface Panel {
   vm: ViewModel;
+  changes: Changes;
   el: Elements;
   showToast: (text: string) => void;
   fastPoll: { tick: ReturnType<typeof setInterval>; cap: ReturnType<typeof setTimeout> } | null;
-  fdaProbePending: Promise<void> | null;
-  providerScanPending: Promise<void> | null;
   servicesPoll: ServicesPoll;
   pairing: PairingState;
 }
@@ -21,12 +26,11 @@ export function createPanel(doc: Document): Panel {
   const el = findElements(doc);
   return {
     vm: initialState(),
+    changes: createChanges(),
     el,
     showToast: createToast(el.toast),
     fastPoll: null,
-    fdaProbePending: null,
-    providerScanPending: null,
-    servicesPoll: idleServicesPoll(),
+    servicesPoll: { timer: null, refreshing: false },
     pairing: initialPairingState(),
   };
 }

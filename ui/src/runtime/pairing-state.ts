@@ -1,4 +1,8 @@
-import type { PairingTicket } from "./tickets";
+// A ticket the phone redeems to log in; `expiresAt` in ms since the epoch.
+export interface PairingTicket {
+  id: string;
+  expiresAt: number;
+}
 
 // What the QR area keeps for the life of the page.
 export interface PairingState {

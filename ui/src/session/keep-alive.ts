@@ -1,6 +1,6 @@
-import { errorText } from "../app/bridge";
+import { errorText } from "../runtime/bridge";
 import { backendClient } from "./backend-client";
-import { storedSession } from "./session";
+import { storedSession } from "./panel-session";
 
 // Besides the client's own refreshing, the panel checks its session every 25 minutes and renews
 // one that has less than 5 minutes left, so a long-idle panel still holds a live session.

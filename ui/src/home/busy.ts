@@ -1,12 +1,11 @@
-import { setText } from "./elements";
-import type { Panel } from "./panel";
-import { renderStatus } from "./render";
+import { setText } from "../runtime/elements";
+import type { Panel } from "../runtime/panel";
 
 // `busy` holds connect, disconnect and the automatic workbench start apart. While it is set the
-// connect button keeps the text given here; renderStatus restores its own once it clears.
+// connect button keeps the text given here; the status redraw restores its own once it clears.
 export function setBusy(p: Panel, busy: boolean, text?: string): void {
   p.vm.busy = busy;
   p.el.connect.disabled = busy || !p.vm.daemonReachable;
   if (text !== undefined) setText(p.el.connect, text);
-  renderStatus(p);
+  p.changes.announce("status");
 }

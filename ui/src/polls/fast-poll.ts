@@ -1,4 +1,4 @@
-import type { Panel } from "./panel";
+import type { Panel } from "../runtime/panel";
 import { pollWorkbench } from "./refresh";
 
 // While a workbench start runs, its progress is polled quickly, but never for more than 600 s.

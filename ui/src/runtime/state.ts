@@ -1,6 +1,6 @@
+import type { FdaState } from "../model/fda";
 import type { DaemonStatus, DoctorReport, WorkbenchConfig, WorkbenchStatus } from "../model/records";
 
-export type FdaState = "ok" | "denied" | "unknown";
 export type TabName = "home" | "details" | "settings";
 
 // The view-model: everything the panel draws comes from here. It lives as long as the page.

@@ -1,6 +1,6 @@
 import { AuthClient } from "@supabase/auth-js";
 import { PostgrestClient } from "@supabase/postgrest-js";
-import { backendProjectUrl, backendPublishableKey } from "../app/config";
+import { backendProjectUrl, backendPublishableKey } from "../runtime/config";
 
 // The hosted backend's client: its auth client and its table client, set up exactly as the
 // backend's full client library sets them up (the session persisted in the page's local storage

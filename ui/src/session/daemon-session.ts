@@ -1,4 +1,4 @@
-import { backendProjectUrl, backendPublishableKey } from "../app/config";
+import { backendProjectUrl, backendPublishableKey } from "../runtime/config";
 
 // The daemon gets a session of its own, minted with the same e-mail and password, so that signing
 // the panel out or refreshing the panel's session never touches the daemon's tokens.

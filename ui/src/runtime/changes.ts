@@ -1,0 +1,18 @@
+// What a write to the view-model changed. Whoever writes announces the change; what must follow
+// it (drawing, then effects) is wired in one place at start-up, so writers know none of their readers.
+export type Change = "daemon" | "workbench" | "status" | "connectionInfo" | "firstPassword" | "page";
+
+export type ChangeListener = (change: Change) => void;
+
+export interface Changes {
+  announce(change: Change): void;
+  subscribe(listener: ChangeListener): void;
+}
+
+export function createChanges(): Changes {
+  const listeners: ChangeListener[] = [];
+  return {
+    announce: (change) => listeners.forEach((listener) => listener(change)),
+    subscribe: (listener) => void listeners.push(listener),
+  };
+}

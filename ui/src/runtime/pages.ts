@@ -1,0 +1,18 @@
+import { setText, setVisible } from "./elements";
+import { isLocked, permStateText } from "../model/fda";
+import type { Panel } from "./panel";
+import type { TabName } from "./state";
+
+// Exactly one page shows at a time: a tab's page or the permission lock.
+export function showPage(p: Panel, page: TabName | "permission"): void {
+  for (const [name, element] of Object.entries(p.el.pages)) setVisible(element, name === page);
+  p.changes.announce("page");
+}
+
+// Without confirmed Full Disk Access the panel locks onto the permission page, tab bar hidden.
+export function applyPageGate(p: Panel): void {
+  const locked = isLocked(p.vm.fdaState);
+  setVisible(p.el.tabs, !locked);
+  showPage(p, locked ? "permission" : p.vm.activeTab);
+  if (locked) setText(p.el.permState, permStateText(p.vm.fdaState));
+}
