@@ -58,6 +58,7 @@ export function findElements(doc: Document) {
     trayVisibleToggle: checkbox("tray-visible-toggle"),
     autoOpenConsoleToggle: checkbox("auto-open-console-toggle"),
     aboutApp: element("about-app"),
+    exportDiagnostics: button("export-diagnostics"),
     authDone: element("auth-done"),
     authEmail: element("auth-email"),
     logout: button("btn-logout"),

@@ -1,4 +1,5 @@
 import { appVersion, errorText, invoke } from "../runtime/bridge";
+import { withBusyButton } from "../runtime/busy-button";
 import { setText } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
 import type { AppSettings } from "../model/records";
@@ -77,6 +78,16 @@ async function changeTelemetry(p: Panel): Promise<void> {
   }
 }
 
+// One bundle for support: where it was saved is shown, and the file manager opens on it.
+async function exportDiagnostics(p: Panel): Promise<void> {
+  try {
+    const { path } = await invoke<{ path: string }>("app_export_diagnostics");
+    p.showToast(`诊断信息已保存：${path}`);
+  } catch (reason) {
+    p.showToast(`导出诊断信息失败：${errorText(reason)}`);
+  }
+}
+
 export function showAppVersion(p: Panel): void {
   appVersion()
     .then((version) => setText(p.el.aboutApp, `Roamdesk macOS ${version}`))
@@ -88,4 +99,6 @@ export function wireSettingsPage(p: Panel): void {
     appSwitch.input.addEventListener("change", () => void changeAppSetting(p, appSwitch));
   }
   p.el.telemetryToggle.addEventListener("change", () => void changeTelemetry(p));
+  const exportButton = p.el.exportDiagnostics;
+  exportButton.addEventListener("click", () => void withBusyButton(exportButton, () => exportDiagnostics(p)));
 }
