@@ -79,7 +79,7 @@ std::string manager_reply(const char* sub_command) {
   return reply_text(manager::run_manager({sub_command}, std::chrono::milliseconds(kPartDeadline) - std::chrono::milliseconds(500)));
 }
 
-// The file as text, redacted; config.json member by member.
+// The file as text; JSON redacted member by member.
 std::string file_text(const fs::path& path, bool json) {
   auto bytes = read_file_bounded(path, kMaxFileBytes);
   if (!bytes) return "unreadable: " + bytes.error() + "\n";
@@ -88,7 +88,7 @@ std::string file_text(const fs::path& path, bool json) {
   if (json) {
     if (auto parsed = read_json(text)) return redact_json(parsed.value()).dump(2) + "\n";
   }
-  return redact_text(text);
+  return text;  // redacted with every file at the end
 }
 
 std::string port_line(uint16_t port, const char* role) {
@@ -179,6 +179,8 @@ std::vector<ReportFile> gather_diagnostics(const std::string& toolkit) {
   files.push_back({"autostart.desktop", file_text(login_item_file(), false)});
   log::flush();
   for (ReportFile& log : logs()) files.push_back(std::move(log));
+  // Failure texts quote outside output too: every file passes the redaction once more.
+  for (ReportFile& file : files) file.text = redact_text(file.text);
   return files;
 }
 
