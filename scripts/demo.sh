@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the app (in build/, or RDK_BUILD_DIR), starts the daemon and workbench-manager
-# stand-ins and runs the app against them, in a HOME of its own (artifacts/demo/home).
+# stand-ins and runs the app against them, in a HOME of its own (<build>/artifacts/demo/home).
 # With a display the app runs until you quit it (tray 退出 or Ctrl+Q). Without one it
 # runs under a virtual display, connects and opens the workbench from the tray, saves
-# screenshots of the windows to artifacts/demo/, and quits from the tray.
+# screenshots of the windows to <build>/artifacts/demo/, and quits from the tray.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -12,7 +12,7 @@ build=${RDK_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j2 --target roamdesk
 
-out="$top/artifacts/demo"
+out="$(realpath -m "$build")/artifacts/demo"
 rm -rf "$out/home"
 mkdir -p "$out/home"
 # Everything the app, GTK and WebKit write stays below the demo's own HOME, also
@@ -82,13 +82,15 @@ echo "demo: daemon stand-in on 127.0.0.1:$RDK_DAEMON_PORT, workbench on port $RD
 demo_email=demo@roamdesk.test
 demo_password=$(node -e 'console.log(require("crypto").randomBytes(9).toString("base64url"))')
 export ROAMDESK_BACKEND_KEY=sb_publishable_roamdesk_demo_key_0000000000000
+# Its own routes (the phone's redemption below) need the control secret it writes for us.
+backend_secret_file="$HOME/.backend-control-secret"
 exec 6< <(node tools/backend/roamdesk-backend.js --port 0 --key "$ROAMDESK_BACKEND_KEY" \
-  --user "$demo_email:$demo_password" & echo "pid $!")
+  --control-secret-file "$backend_secret_file" --user "$demo_email:$demo_password" & echo "pid $!")
 read -r _ backend_pid <&6
 read -r backend_line <&6
 pids+=("$backend_pid")
 export ROAMDESK_BACKEND_URL=${backend_line##* }
-echo "demo: account backend stand-in on $ROAMDESK_BACKEND_URL"
+echo "demo: account backend stand-in on $ROAMDESK_BACKEND_URL (its own routes take X-Stand-In-Secret from $backend_secret_file)"
 echo "demo: sign in (设置 → 账号, or the form on the home page) with $demo_email / $demo_password"
 
 if ! $headless; then
@@ -116,7 +118,7 @@ painted() {  # the window shows more than its background
 }
 shot() {  # shot <window id> <file>, once the window has content
   wait_until 30 painted "$1"
-  import -window "$1" "$out/$2" && echo "demo: saved artifacts/demo/$2"
+  import -window "$1" "$out/$2" && echo "demo: saved $out/$2"
 }
 
 main=$(xdotool search --sync --onlyvisible --name '^Roamdesk$' | head -1)
@@ -146,14 +148,14 @@ settled() {  # the window looks the same a second apart, and no longer like the 
     ! compare -metric AE "$out/.probe2.png" "$out/main-window.png" null: 2>/dev/null
 }
 wait_until 30 settled "$main"
-mv "$out/.probe2.png" "$out/workbench-page.png" && echo "demo: saved artifacts/demo/workbench-page.png"
+mv "$out/.probe2.png" "$out/workbench-page.png" && echo "demo: saved $out/workbench-page.png"
 rm -f "$out/.probe.png"
 # The account card signed out, then signed in from the keyboard with the demo account: the
 # tab 设置, then Tab into the e-mail field, the password, Enter. Signed in, the daemon is bound.
 xdotool windowfocus "$main"
 xdotool mousemove --window "$main" 400 22 click 1
 wait_until 30 settled "$main"
-mv "$out/.probe2.png" "$out/account-signed-out.png" && echo "demo: saved artifacts/demo/account-signed-out.png"
+mv "$out/.probe2.png" "$out/account-signed-out.png" && echo "demo: saved $out/account-signed-out.png"
 xdotool key Tab && xdotool type "$demo_email" && xdotool key Tab && xdotool type "$demo_password" && xdotool key Return
 daemon_bound() {
   node -e 'const [port, tokenFile] = process.argv.slice(1);
@@ -171,7 +173,7 @@ signed_in_look() {  # steady for 2 s (the sign-in has ended) and no longer the s
 }
 wait_until 30 daemon_bound
 wait_until 60 signed_in_look
-mv "$out/.probe2.png" "$out/account-signed-in.png" && echo "demo: saved artifacts/demo/account-signed-in.png"
+mv "$out/.probe2.png" "$out/account-signed-in.png" && echo "demo: saved $out/account-signed-in.png"
 rm -f "$out/.probe.png"
 echo "demo: the daemon is bound to $demo_email"
 
@@ -182,13 +184,13 @@ xdotool key End
 qr_url=
 read_code() { import -window "$main" "$out/.probe.png" && qr_url=$(zbarimg --raw -q "$out/.probe.png" 2>/dev/null) && [ -n "$qr_url" ]; }
 wait_until 60 read_code
-mv "$out/.probe.png" "$out/login-qr.png" && echo "demo: saved artifacts/demo/login-qr.png, which reads $qr_url"
+mv "$out/.probe.png" "$out/login-qr.png" && echo "demo: saved $out/login-qr.png, which reads $qr_url"
 ticket=$(node -e 'console.log(new URL(process.argv[1]).searchParams.get("t"))' "$qr_url")
-curl -fsS -X POST "$ROAMDESK_BACKEND_URL/stand-in/redeem" -H "apikey: $ROAMDESK_BACKEND_KEY" \
+curl -fsS -X POST "$ROAMDESK_BACKEND_URL/stand-in/redeem" -H @<(printf 'x-stand-in-secret: %s\n' "$(<"$backend_secret_file")") \
   -H "content-type: application/json" -d "{\"ticket\": \"$ticket\", \"label\": \"iPhone 15\"}" >/dev/null
 code_gone() { import -window "$main" "$out/.probe.png" && ! zbarimg -q "$out/.probe.png" >/dev/null 2>&1; }
 wait_until 30 code_gone
-mv "$out/.probe.png" "$out/phone-joined.png" && echo "demo: saved artifacts/demo/phone-joined.png (📱 iPhone 15 已接入)"
+mv "$out/.probe.png" "$out/phone-joined.png" && echo "demo: saved $out/phone-joined.png (📱 iPhone 15 已接入)"
 
 tray_choose 打开工作台
 console=

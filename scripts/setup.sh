@@ -13,9 +13,11 @@ debian_packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev fonts-noto-cjk
   # tests and demo
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth webkit2gtk-driver chromium dbus-x11 at-spi2-core
+  xvfb xauth weston xwayland webkit2gtk-driver chromium dbus-x11 at-spi2-core
   fonts-noto-color-emoji imagemagick policykit-1 xdotool zbar-tools
   curl ca-certificates
+  # the backend schema's tests also run on a real PostgreSQL server (a throw-away cluster each run)
+  postgresql-15
   # fuzzing the readers of outside input (scripts/fuzz.sh)
   clang libclang-rt-14-dev
   # the URL opener (xdg-open)

@@ -13,7 +13,7 @@ namespace rdk {
 namespace {
 
 Result<Json> as_reply(Status status) {
-  if (!status) return Failure{status.error()};
+  if (!status) return status.failure();
   return nullptr;
 }
 

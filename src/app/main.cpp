@@ -1,6 +1,7 @@
 // The program: its command line, the log, then the GTK shell with every command
 // body and the tray's menu actions. --help, --version and --diagnostics are
-// answered before any toolkit starts, so they need no display.
+// answered before any toolkit starts, so they need no display. The shell starts
+// with the start-at-login entry synchronised and the tray visibility setting.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -15,6 +16,8 @@
 #include "gtk/gtk_application.h"
 #include "gtk/gtk_versions.h"
 #include "platform/system_facts.h"
+#include "settings/autostart.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -63,5 +66,7 @@ int main(int argc, char** argv) {
                          rdk::plug_app_commands(surface, shell, tray, std::move(change_tray));
                          rdk::plug_diagnostics_command(surface, rdk::toolkit_versions());
                        },
-                   .on_tray_choice = rdk::on_tray_menu_choice});
+                   .on_tray_choice = rdk::on_tray_menu_choice,
+                   .sync_autostart = [] { (void)rdk::sync_autostart(); },
+                   .tray_visible = [] { return rdk::app_setting_bool("trayVisible"); }});
 }

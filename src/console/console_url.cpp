@@ -2,24 +2,24 @@
 
 #include <glib.h>
 
+#include "core/g_ptr.h"
+
 namespace rdk {
 
 Result<ConsoleUrl> parse_console_url(const std::string& text) {
-  GError* error = nullptr;
+  GError* failed = nullptr;
   // Parsed only to be checked: rebuilding the text from the parts would decode
   // the escapes the page put into the query.
-  GUri* uri = g_uri_parse(text.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), &error);
+  const g_ptr<GUri, g_uri_unref> uri{
+      g_uri_parse(text.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), &failed)};
   if (!uri) {
-    std::string reason = error->message;
-    g_error_free(error);
-    return Failure{"控制台地址无效（" + text + "）：" + reason};
+    const g_ptr<GError, g_error_free> error{failed};
+    return Failure{"控制台地址无效（" + text + "）：" + error->message};
   }
-  const int explicit_port = g_uri_get_port(uri);
-  const bool https = g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0;
-  const char* host = g_uri_get_host(uri);
-  ConsoleUrl url{text, host ? host : "", static_cast<uint16_t>(explicit_port >= 0 ? explicit_port : https ? 443 : 80)};
-  g_uri_unref(uri);
-  return url;
+  const int explicit_port = g_uri_get_port(uri.get());
+  const bool https = g_ascii_strcasecmp(g_uri_get_scheme(uri.get()), "https") == 0;
+  const char* host = g_uri_get_host(uri.get());
+  return ConsoleUrl{text, host ? host : "", static_cast<uint16_t>(explicit_port >= 0 ? explicit_port : https ? 443 : 80)};
 }
 
 }  // namespace rdk

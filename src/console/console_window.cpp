@@ -11,7 +11,7 @@ namespace rdk {
 
 Status show_console_window(AppShell& shell, const std::string& url_text) {
   Result<ConsoleUrl> url = parse_console_url(url_text);
-  if (!url) return Failure{url.error()};
+  if (!url) return url.failure();
   const uint16_t port = url.value().port;
   // The port only: the URL may carry the auto-login ticket.
   log::info("console", "workbench window shown for port " + std::to_string(port));

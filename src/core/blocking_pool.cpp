@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -39,6 +40,7 @@ struct BlockingPool::Shared {
   std::deque<Task> queue;
   size_t threads = 0;
   size_t idle = 0;
+  size_t max_threads;
   bool stopping = false;
   uint64_t next_number = 1;
   std::chrono::milliseconds idle_retire;
@@ -61,8 +63,10 @@ struct BlockingPool::Shared {
   }
 };
 
-BlockingPool::BlockingPool(std::chrono::milliseconds idle_retire) : shared_(std::make_shared<Shared>()) {
+BlockingPool::BlockingPool(std::chrono::milliseconds idle_retire, size_t max_threads)
+    : shared_(std::make_shared<Shared>()) {
   shared_->idle_retire = idle_retire;
+  shared_->max_threads = max_threads;
 }
 
 BlockingPool::~BlockingPool() {
@@ -78,12 +82,23 @@ BlockingPool::~BlockingPool() {
   }
 }
 
+// A task that needs a new thread which the system refuses (threads or memory
+// exhausted) is answered at once rather than left for threads that may be busy
+// with long waits.
 void BlockingPool::submit(BlockingWork work, BlockingDone done) {
   std::unique_lock lock(shared_->mutex);
   shared_->queue.push_back({shared_->next_number++, std::move(work), std::move(done)});
-  if (shared_->idle < shared_->queue.size()) {
-    ++shared_->threads;
-    std::thread([shared = shared_] { shared->loop(); }).detach();
+  if (shared_->idle < shared_->queue.size() && shared_->threads < shared_->max_threads) {
+    try {
+      std::thread([shared = shared_] { shared->loop(); }).detach();
+      ++shared_->threads;
+    } catch (const std::exception& e) {
+      Task refused = std::move(shared_->queue.back());
+      shared_->queue.pop_back();
+      lock.unlock();
+      refused.done(Failure{std::string("内部错误：") + e.what()});
+      return;
+    }
   }
   lock.unlock();
   shared_->wake.notify_one();

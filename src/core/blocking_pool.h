@@ -1,13 +1,15 @@
 // The pool for blocking work (HTTP to the daemon, child processes, file I/O,
-// password dialogs). It starts a thread whenever no idle one can take a task, so
-// any number of long waits never keep a short task waiting; idle threads retire.
+// password dialogs). It starts a thread whenever no idle one can take a task, up
+// to a cap far above a handful of long waits, so those never keep a short task
+// waiting; beyond the cap tasks wait their turn. Idle threads retire.
 //
-// Every task gets a number. A task that throws, or that is dropped when the pool
-// is destroyed, still ends with a text:
+// Every task gets a number. A task that throws, that the system refuses a thread
+// for, or that is dropped when the pool is destroyed, still ends with a text:
 //   "内部错误：{what}", "内部错误", "task {n} was cancelled".
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -19,9 +21,12 @@ namespace rdk {
 using BlockingWork = std::function<Result<Json>()>;
 using BlockingDone = std::function<void(Result<Json>)>;
 
+inline constexpr size_t kMaxBlockingThreads = 64;
+
 class BlockingPool {
  public:
-  explicit BlockingPool(std::chrono::milliseconds idle_retire = std::chrono::seconds(10));
+  explicit BlockingPool(std::chrono::milliseconds idle_retire = std::chrono::seconds(10),
+                        size_t max_threads = kMaxBlockingThreads);
   ~BlockingPool();  // cancels queued tasks; running ones finish on their own
   BlockingPool(const BlockingPool&) = delete;
   BlockingPool& operator=(const BlockingPool&) = delete;

@@ -11,7 +11,7 @@ namespace {
 // Only the innermost open container grows, so the pointers on the stack stay valid.
 class BoundedBuilder : public nlohmann::json_sax<Json> {
  public:
-  BoundedBuilder(Json& root, size_t max_depth) : root_(root), max_depth_(max_depth) {}
+  BoundedBuilder(Json& root, const JsonLimits& limits) : root_(root), limits_(limits) {}
 
   const std::string& error() const { return error_; }
 
@@ -38,8 +38,13 @@ class BoundedBuilder : public nlohmann::json_sax<Json> {
   }
 
  private:
-  // Places `value` in the innermost open container (or as the root) and returns where it went.
+  // Places `value` in the innermost open container (or as the root) and returns
+  // where it went; nothing when the document has no room for another value.
   Json* add(Json value) {
+    if (++values_ > limits_.max_values) {
+      error_ = "JSON holds more than " + std::to_string(limits_.max_values) + " values";
+      return nullptr;
+    }
     if (open_.empty()) {
       root_ = std::move(value);
       return &root_;
@@ -55,11 +60,13 @@ class BoundedBuilder : public nlohmann::json_sax<Json> {
   }
 
   bool open(Json container) {
-    if (open_.size() >= max_depth_) {
-      error_ = "JSON nested deeper than " + std::to_string(max_depth_) + " levels";
+    if (open_.size() >= limits_.max_depth) {
+      error_ = "JSON nested deeper than " + std::to_string(limits_.max_depth) + " levels";
       return false;
     }
-    open_.push_back(add(std::move(container)));
+    Json* placed = add(std::move(container));
+    if (!placed) return false;
+    open_.push_back(placed);
     return true;
   }
 
@@ -69,7 +76,8 @@ class BoundedBuilder : public nlohmann::json_sax<Json> {
   }
 
   Json& root_;
-  size_t max_depth_;
+  const JsonLimits& limits_;
+  size_t values_ = 0;
   std::vector<Json*> open_;
   std::string key_;
   std::string error_;
@@ -82,7 +90,7 @@ Result<Json> read_json(std::string_view text, JsonLimits limits) {
     return Failure{"JSON text longer than " + std::to_string(limits.max_bytes) + " bytes"};
   }
   Json document;
-  BoundedBuilder builder(document, limits.max_depth);
+  BoundedBuilder builder(document, limits);
   // In this mode the parser reports every fault, a number out of range included,
   // to the builder instead of throwing.
   if (Json::sax_parse(text.begin(), text.end(), &builder)) return document;

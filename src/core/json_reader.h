@@ -4,8 +4,11 @@
 // It never throws and never recurses: the document is built with an explicit
 // stack, and a text longer or nested deeper than the limits is refused, so every
 // later copy, comparison or serialisation of what it returns (all of which
-// recurse) stays shallow. Failures carry the reader's text for the message that
-// the caller wraps around it.
+// recurse) stays shallow. A text with more values than the limit is refused too:
+// a value costs up to about 170 bytes built (a member holding "{}"), so the byte
+// limit alone would let one 4 MiB reply cost over 100 MiB; the value limit keeps
+// it under about 20 MiB (tools/bench/json_reply_bench prints the figures).
+// Failures carry the reader's text for the message that the caller wraps around it.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +22,7 @@ namespace rdk {
 struct JsonLimits {
   size_t max_depth = 256;               // open objects and arrays at once
   size_t max_bytes = 4 * 1024 * 1024;   // length of the text
+  size_t max_values = 100'000;          // values of any kind, containers included
 };
 
 // Exactly one JSON document, white space around it allowed; invalid UTF-8,

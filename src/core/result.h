@@ -31,6 +31,8 @@ class [[nodiscard]] Result {
   const T& value() const& { return std::get<0>(state_); }
   T&& value() && { return std::get<0>(std::move(state_)); }
   const std::string& error() const { return std::get<1>(state_).text; }
+  // The failure as it is, to pass on: `if (!r) return r.failure();`
+  const Failure& failure() const { return std::get<1>(state_); }
 
  private:
   std::variant<T, Failure> state_;
@@ -45,6 +47,7 @@ class [[nodiscard]] Result<void> {
   bool ok() const { return ok_; }
   explicit operator bool() const { return ok_; }
   const std::string& error() const { return failure_.text; }
+  const Failure& failure() const { return failure_; }
 
  private:
   Failure failure_;

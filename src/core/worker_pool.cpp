@@ -1,6 +1,25 @@
 #include "core/worker_pool.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace rdk {
+
+namespace {
+
+// An exception leaving a thread ends the program; a task that lets one escape is
+// a fault of this program, reported and dropped.
+void run_guarded(const std::function<void()>& task) {
+  try {
+    task();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "background task failed: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "background task failed\n");
+  }
+}
+
+}  // namespace
 
 WorkerPool::WorkerPool(unsigned threads) {
   for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
@@ -33,7 +52,7 @@ void WorkerPool::loop() {
       task = std::move(queue_.front());
       queue_.pop_front();
     }
-    task();
+    run_guarded(task);
   }
 }
 

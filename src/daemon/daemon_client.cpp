@@ -148,7 +148,7 @@ Result<Json> request(std::string_view method, std::string_view path, const std::
   std::optional<DaemonEndpoint> endpoint = ENDPOINT.get();
   if (!endpoint) {
     auto found = discover_endpoint();
-    if (!found) return Failure{found.error()};
+    if (!found) return found.failure();
     endpoint = found.value();
     ENDPOINT.store(*endpoint);
   }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/g_ptr.h"
 #include "shell/app_origin.h"
 #include "shell/panel_assets.h"
 
@@ -11,24 +12,21 @@ namespace {
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto& policy = *static_cast<const std::string*>(data);
-  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
-  const bool on_app_host = uri && g_uri_get_host(uri) && kAppHost == g_uri_get_host(uri);
-  if (uri) g_uri_unref(uri);
+  const g_ptr<GUri, g_uri_unref> uri{g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr)};
+  const bool on_app_host = uri && g_uri_get_host(uri.get()) && kAppHost == g_uri_get_host(uri.get());
   AssetResponse asset = on_app_host ? panel_asset(webkit_uri_scheme_request_get_path(request))
                                     : AssetResponse{404, "text/plain; charset=utf-8", "Not Found"};
 
   // The bytes are static: the stream only borrows them.
-  GInputStream* stream = g_memory_input_stream_new_from_data(asset.body.data(), asset.body.size(), nullptr);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, asset.body.size());
-  webkit_uri_scheme_response_set_status(response, asset.status, asset.status == 200 ? "OK" : "Not Found");
-  webkit_uri_scheme_response_set_content_type(response, std::string(asset.mime_type).c_str());
+  g_ptr<GInputStream> stream{g_memory_input_stream_new_from_data(asset.body.data(), asset.body.size(), nullptr)};
+  g_ptr<WebKitURISchemeResponse> response{webkit_uri_scheme_response_new(stream.get(), asset.body.size())};
+  webkit_uri_scheme_response_set_status(response.get(), asset.status, asset.status == 200 ? "OK" : "Not Found");
+  webkit_uri_scheme_response_set_content_type(response.get(), std::string(asset.mime_type).c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   soup_message_headers_append(headers, "Content-Type", std::string(asset.mime_type).c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace

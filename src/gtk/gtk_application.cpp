@@ -11,6 +11,7 @@
 
 #include "build_settings.h"
 #include "core/log.h"
+#include "gtk/gtk_launch_token.h"
 #include "gtk/gtk_shell.h"
 #include "gtk/gtk_versions.h"
 #include "gtk/gtk_window_keys.h"
@@ -48,6 +49,7 @@ void on_startup(GtkApplication* app, gpointer data) {
   // GTK's start-up capitalises the class it takes from the program name; keep the id as it is.
   gdk_set_program_class(build::kBundleId);
   set_window_key_accels(app);
+  use_launch_token_of_first_launch();
   state->shell = std::make_unique<GtkShell>(app, state->mode, state->wiring);
   if (Status started = state->shell->start(); !started) fatal(started.error());
   // The main window is the only one at start-up; the workbench window adds its own keys.
@@ -74,7 +76,7 @@ int run(int argc, char** argv, ShellWiring wiring) {
   // so docks group the windows under the launcher's icon.
   g_set_prgname(build::kBundleId);
   g_set_application_name(build::kProductName);
-  GtkApplication* app = gtk_application_new(build::kBundleId, G_APPLICATION_DEFAULT_FLAGS);
+  GtkApplication* app = new_application(build::kBundleId);
   if (!app) fatal("无法创建应用程序");
   g_signal_connect(app, "startup", G_CALLBACK(on_startup), &state);
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &state);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "core/g_ptr.h"
+
 namespace rdk {
 
 namespace {
@@ -56,29 +58,28 @@ void draw(cairo_t* cr) {
 
 }  // namespace
 
-GdkPixbuf* draw_brand_icon() {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kBrandIconSize, kBrandIconSize);
+GdkPixbuf* draw_brand_icon(int scale) {
+  const int pixels = kBrandIconSize * scale;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
   cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
   draw(cr);
   cairo_destroy(cr);
-  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, kBrandIconSize, kBrandIconSize);
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, pixels, pixels);
   cairo_surface_destroy(surface);
   return pixbuf;
 }
 
-Status write_brand_icon(const std::filesystem::path& dir) {
+Status write_brand_icon(const std::filesystem::path& dir, int scale) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return Failure{"菜单栏图标创建失败：" + ec.message()};
-  GdkPixbuf* pixbuf = draw_brand_icon();
-  GError* error = nullptr;
+  g_ptr<GdkPixbuf> pixbuf{draw_brand_icon(scale)};
+  GError* failed = nullptr;
   const std::string file = (dir / "roamdesk-tray.png").string();
-  const bool saved = gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr);
-  g_object_unref(pixbuf);
-  if (saved) return {};
-  std::string text = "菜单栏图标创建失败：" + std::string(error->message);
-  g_error_free(error);
-  return Failure{text};
+  if (gdk_pixbuf_save(pixbuf.get(), file.c_str(), "png", &failed, nullptr)) return {};
+  const g_ptr<GError, g_error_free> error{failed};
+  return Failure{"菜单栏图标创建失败：" + std::string(error->message)};
 }
 
 }  // namespace rdk

@@ -1,4 +1,5 @@
-// The app's 32 × 32 full-colour menu-bar image, drawn here: a near-black rounded
+// The app's 32 × 32 full-colour menu-bar image (in points, drawn with as many pixels as
+// the display's scale asks), drawn here: a near-black rounded
 // square with a computer and a phone in light strokes joined by a coral line.
 #pragma once
 
@@ -12,10 +13,10 @@ namespace rdk {
 
 inline constexpr int kBrandIconSize = 32;
 
-// A new pixbuf of the image (the caller owns it).
-GdkPixbuf* draw_brand_icon();
+// A new pixbuf of the image, `scale` pixels to a point (the caller owns it).
+GdkPixbuf* draw_brand_icon(int scale);
 
 // Writes the image as "<dir>/roamdesk-tray.png" for icon-theme lookups.
-Status write_brand_icon(const std::filesystem::path& dir);
+Status write_brand_icon(const std::filesystem::path& dir, int scale);
 
 }  // namespace rdk

@@ -1,5 +1,6 @@
 #include "gtk/gtk_bridge.h"
 
+#include "core/g_ptr.h"
 #include "core/log.h"
 #include "shell/embedded_files.h"
 
@@ -18,10 +19,10 @@ struct BridgeHandler {
 void add_source(WebKitUserContentManager* manager, const std::string& source, const char* world) {
   const auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
   const auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
-  WebKitUserScript* script = world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, nullptr, nullptr)
-                                   : webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  g_ptr<WebKitUserScript, webkit_user_script_unref> script{
+      world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, nullptr, nullptr)
+            : webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr)};
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 void add_script(WebKitUserContentManager* manager, std::string_view name, const char* world) {
@@ -37,17 +38,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
   // Anything but a string is answered as an unreadable message.
   std::string message;
-  if (jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    message = text;
-    g_free(text);
-  }
+  if (jsc_value_is_string(value)) message = g_ptr<char, g_free>{jsc_value_to_string(value)}.get();
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   webkit_script_message_reply_ref(reply);
   handler->bridge.handle(message, [context, reply](std::string answer) {
-    JSCValue* result = jsc_value_new_string(context, answer.c_str());
-    webkit_script_message_reply_return_value(reply, result);
-    g_object_unref(result);
+    g_ptr<JSCValue> result{jsc_value_new_string(context, answer.c_str())};
+    webkit_script_message_reply_return_value(reply, result.get());
     webkit_script_message_reply_unref(reply);
     g_object_unref(context);
   });

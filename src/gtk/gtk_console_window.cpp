@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "console/page_load.h"
+#include "core/g_ptr.h"
 #include "core/ui_call.h"
 #include "gtk/gtk_close_rule.h"
+#include "gtk/gtk_dark_preference.h"
 #include "gtk/gtk_window_keys.h"
 #include "shell/embedded_files.h"
 
@@ -19,11 +21,10 @@ const char* kMissing = "window `console` not found";
 WebKitUserContentManager* console_content() {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   const std::string source(page_script("/service_worker_block.js"));
-  WebKitUserScript* script =
+  g_ptr<WebKitUserScript, webkit_user_script_unref> script{
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)};
+  webkit_user_content_manager_add_script(manager, script.get());
   return manager;
 }
 
@@ -52,10 +53,10 @@ void GtkConsoleWindow::build(const std::string& url) {
   window_ = new_app_window(app_, "Roamdesk 工作台", 1180, 800, 900, 600);
   add_window_keys(window_, WindowKeys::workbench);
 
-  WebKitUserContentManager* content = console_content();
+  g_ptr<WebKitUserContentManager> content{console_content()};
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                       content, "is-controlled-by-automation", automation_, nullptr));
-  g_object_unref(content);
+                                       content.get(), "is-controlled-by-automation", automation_, nullptr));
+  follow_dark_preference(view_);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view_, "notify::title", G_CALLBACK(on_title_changed), window_);

@@ -1,6 +1,7 @@
 #include "gtk/gtk_desktop_notices.h"
 
 #include "build_settings.h"
+#include "core/g_ptr.h"
 #include "core/log.h"
 
 namespace rdk {
@@ -8,13 +9,12 @@ namespace rdk {
 namespace {
 
 void add_show_main_window_action(GtkApplication* app, std::function<void()>* show) {
-  GSimpleAction* action = g_simple_action_new("show-main-window", nullptr);
-  g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+  g_ptr<GSimpleAction> action{g_simple_action_new("show-main-window", nullptr)};
+  g_signal_connect(action.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
                      (*static_cast<std::function<void()>*>(data))();
                    }),
                    show);
-  g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(action));
-  g_object_unref(action);
+  g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(action.get()));
 }
 
 }  // namespace
@@ -41,14 +41,12 @@ GtkDesktopNotices::GtkDesktopNotices(GtkApplication* app, GtkWindow* main_window
 }
 
 void GtkDesktopNotices::send(const DesktopNotice& notice) {
-  GNotification* notification = g_notification_new(notice.title.c_str());
-  g_notification_set_body(notification, notice.body.c_str());
-  GIcon* icon = g_themed_icon_new(build::kBundleId);
-  g_notification_set_icon(notification, icon);
-  g_object_unref(icon);
-  g_notification_set_default_action(notification, "app.show-main-window");
-  g_application_send_notification(G_APPLICATION(app_), notice.id.c_str(), notification);
-  g_object_unref(notification);
+  g_ptr<GNotification> notification{g_notification_new(notice.title.c_str())};
+  g_notification_set_body(notification.get(), notice.body.c_str());
+  g_ptr<GIcon> icon{g_themed_icon_new(build::kBundleId)};
+  g_notification_set_icon(notification.get(), icon.get());
+  g_notification_set_default_action(notification.get(), "app.show-main-window");
+  g_application_send_notification(G_APPLICATION(app_), notice.id.c_str(), notification.get());
 }
 
 void GtkDesktopNotices::follow_main_window() {

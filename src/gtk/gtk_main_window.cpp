@@ -4,6 +4,7 @@
 
 #include "build_settings.h"
 #include "gtk/gtk_close_rule.h"
+#include "gtk/gtk_dark_preference.h"
 #include "shell/app_origin.h"
 
 namespace rdk {
@@ -36,6 +37,7 @@ MainWindow create_main_window(GtkApplication* app, WebKitWebContext* context, We
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content, "is-controlled-by-automation", automation, nullptr));
+  follow_dark_preference(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(keep_on_app_origin), nullptr);
   g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed),
                         new std::function<void()>(std::move(on_new_page)),

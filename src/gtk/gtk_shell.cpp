@@ -5,11 +5,12 @@
 #include "gtk/gtk_desktop_notices.h"
 #include "gtk/gtk_tray.h"
 #include "gtk/gtk_web_context.h"
+#include "platform/platform.h"
 #include "platform/url_opener.h"
-#include "settings/autostart.h"
 #include "shell/app_origin.h"
 #include "shell/backend_override.h"
 #include "shell/panel_assets.h"
+#include "shell/platform_script.h"
 
 namespace rdk {
 
@@ -22,14 +23,15 @@ Status GtkShell::start() {
   const BackendOverride backend = read_backend_override();
   context_ = create_web_context(panel_content_security_policy(backend), mode_.automation, [this] { return main_.view; });
   WebKitUserContentManager* content = create_bridge_content_manager(
-      bridge_, backend_override_script(backend), [this] { return is_app_origin(webkit_web_view_get_uri(main_.view)); });
+      bridge_, platform_script(platform_name()) + backend_override_script(backend), [this] { return is_app_origin(webkit_web_view_get_uri(main_.view)); });
   main_ = create_main_window(app_, context_, content, mode_.automation, [this] { bridge_.listeners().clear(); });
   console_ = std::make_unique<GtkConsoleWindow>(ui_, app_, context_, mode_.automation);
   notices_ = std::make_unique<GtkDesktopNotices>(app_, main_.window, mode_.at_login, [this] { present_main_window(); });
 
-  (void)sync_autostart();
-  auto tray = create_tray([this](std::string_view id) { wiring_.on_tray_choice(id, *this, surface_.blocking_pool()); });
-  if (!tray) return Failure{tray.error()};
+  wiring_.sync_autostart();
+  auto tray = create_tray([this](std::string_view id) { wiring_.on_tray_choice(id, *this, surface_.blocking_pool()); },
+                          wiring_.tray_visible());
+  if (!tray) return tray.failure();
   tray_ = std::move(tray).value();
   wiring_.plug_commands(surface_, *this, tray_->items(), [this](bool visible) { return tray_->change_visibility(ui_, visible); });
 

@@ -13,18 +13,22 @@
 #include "gtk/gtk_main_window.h"
 #include "platform/app_shell.h"
 #include "platform/linux/linux_ui_executor.h"
-#include "settings/settings_commands.h"
+#include "platform/tray.h"
 #include "shell/bridge.h"
 #include "shell/launch_mode.h"
 #include "shell/tray_items.h"
 
 namespace rdk {
 
-// What the program plugs into the shell: every command body, and what the
-// tray's menu items do.
+// What the program plugs into the shell: every command body, what the tray's
+// menu items do, and the settings the shell acts on as it starts.
 struct ShellWiring {
   std::function<void(CommandSurface&, AppShell&, SharedTrayItems&, TrayVisibilityChange)> plug_commands;
   std::function<void(std::string_view id, AppShell&, BlockingPool&)> on_tray_choice;
+  // Brings the system's start at login in line with the setting; its failure is not the start's.
+  std::function<void()> sync_autostart;
+  // Whether the tray icon starts shown.
+  std::function<bool()> tray_visible;
 };
 
 class GtkConsoleWindow;

@@ -3,11 +3,12 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include "build_settings.h"
+#include "core/g_ptr.h"
 #include "core/ui_call.h"
 #include "gtk/gtk_brand_icon.h"
-#include "settings/settings.h"
 #include "shell/tray_model.h"
 
+#include <algorithm>
 #include <map>
 
 namespace rdk {
@@ -33,17 +34,15 @@ class MenuItem final : public TrayMenuItem {
   explicit MenuItem(GtkWidget* item) : item_(item) {}
 
   Status set_image(const std::vector<uint8_t>& rgba, int size) override {
-    GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
-    GdkPixbuf* full = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4);
-    g_bytes_unref(bytes);
-    GdkPixbuf* shown = gdk_pixbuf_scale_simple(full, kMenuImageSize, kMenuImageSize, GDK_INTERP_BILINEAR);
-    g_object_unref(full);
+    g_ptr<GBytes, g_bytes_unref> bytes{g_bytes_new(rgba.data(), rgba.size())};
+    g_ptr<GdkPixbuf> full{
+        gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4)};
+    g_ptr<GdkPixbuf> shown{gdk_pixbuf_scale_simple(full.get(), kMenuImageSize, kMenuImageSize, GDK_INTERP_BILINEAR)};
     if (!shown) return Failure{"状态图标创建失败"};
     // Only GtkImageMenuItem carries an image over to the exported (D-Bus) menu.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item_), gtk_image_new_from_pixbuf(shown));
+    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item_), gtk_image_new_from_pixbuf(shown.get()));
     G_GNUC_END_IGNORE_DEPRECATIONS
-    g_object_unref(shown);
     return {};
   }
   Status set_text(const std::string& text) override {
@@ -86,6 +85,17 @@ GtkWidget* build_item(const TrayMenuEntry& entry, const TrayChoiceHandler& on_ch
 
 std::filesystem::path icon_dir() { return std::filesystem::path(g_get_user_cache_dir()) / build::kBundleId / "icons"; }
 
+// The largest scale among the displays' monitors (GDK_SCALE, or the compositor's output
+// scale): the tray host shows the image that large, so it is drawn with that many pixels.
+int display_scale() {
+  GdkDisplay* display = gdk_display_get_default();
+  int scale = 1;
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    scale = std::max(scale, gdk_monitor_get_scale_factor(gdk_display_get_monitor(display, i)));
+  }
+  return scale;
+}
+
 }  // namespace
 
 Status GtkTray::change_visibility(UiExecutor& ui, bool visible) {
@@ -96,7 +106,7 @@ Status GtkTray::change_visibility(UiExecutor& ui, bool visible) {
   return *changed;
 }
 
-Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice) {
+Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice, bool visible) {
   GtkWidget* menu = gtk_menu_new();
   std::map<std::string_view, GtkWidget*> kept;
   for (const TrayMenuEntry& entry : tray_menu()) {
@@ -106,7 +116,7 @@ Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice)
   }
   gtk_widget_show_all(menu);
   auto status_item = std::make_unique<MenuItem>(kept["status"]);
-  if (Status s = status_item->set_image(status_dot(kOfflineColor), kStatusDotSize); !s) return Failure{s.error()};
+  if (Status s = status_item->set_image(status_dot(kOfflineColor), kStatusDotSize); !s) return s.failure();
 
   const std::string id(kTrayIconId);
   const auto category = APP_INDICATOR_CATEGORY_APPLICATION_STATUS;
@@ -114,12 +124,12 @@ Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice)
   // folder the app's themed icon, by name, stands in: the tray's menu matters
   // more than its picture.
   AppIndicator* indicator =
-      write_brand_icon(icon_dir()).ok()
+      write_brand_icon(icon_dir(), display_scale()).ok()
           ? app_indicator_new_with_path(id.c_str(), "roamdesk-tray", category, icon_dir().c_str())
           : app_indicator_new(id.c_str(), build::kBundleId, category);
   app_indicator_set_menu(indicator, GTK_MENU(menu));
   auto icon = std::make_unique<IndicatorIcon>(indicator);
-  (void)icon->set_visible(app_setting_bool("trayVisible"));
+  (void)icon->set_visible(visible);
 
   return std::make_unique<GtkTray>(TrayItems{std::move(icon), std::move(status_item),
                                              std::make_unique<MenuItem>(kept["connect"]),

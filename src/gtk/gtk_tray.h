@@ -29,7 +29,7 @@ class GtkTray {
 // What a chosen menu item does, given its id; runs on the UI thread.
 using TrayChoiceHandler = std::function<void(std::string_view id)>;
 
-// Builds the menu and the icon, hides the icon when "trayVisible" is false.
-Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice);
+// Builds the menu and the icon; the icon starts shown when `visible`.
+Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice, bool visible);
 
 }  // namespace rdk

@@ -25,7 +25,7 @@ TrayHostWatch::~TrayHostWatch() {
 void TrayHostWatch::on_watcher_appeared(GDBusConnection* bus, const char*, const char*, gpointer data) {
   auto* self = static_cast<TrayHostWatch*>(data);
   self->stop_listening();
-  self->bus_ = G_DBUS_CONNECTION(g_object_ref(bus));
+  self->bus_.reset(G_DBUS_CONNECTION(g_object_ref(bus)));
   // Hosts announce themselves through the watcher's two signals; some watchers
   // also send PropertiesChanged. Any of them means: ask again.
   self->signals_ = g_dbus_connection_signal_subscribe(
@@ -48,42 +48,38 @@ void TrayHostWatch::on_watcher_vanished(GDBusConnection*, const char*, gpointer 
 }
 
 void TrayHostWatch::ask_for_host() {
-  if (asking_) g_cancellable_cancel(asking_);
-  g_clear_object(&asking_);
-  asking_ = g_cancellable_new();
+  if (asking_) g_cancellable_cancel(asking_.get());
+  asking_.reset(g_cancellable_new());
   g_dbus_connection_call(
-      bus_, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+      bus_.get(), kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, asking_,
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, asking_.get(),
       +[](GObject* bus, GAsyncResult* result, gpointer data) {
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+        GError* failed = nullptr;
+        const g_ptr<GVariant, g_variant_unref> reply{
+            g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &failed)};
+        const g_ptr<GError, g_error_free> error{failed};
         // A cancelled question was overtaken by a newer one, or the watch is gone.
-        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-          g_error_free(error);
-          return;
-        }
+        if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
         bool present = false;
         if (reply) {
-          GVariant* value = nullptr;
-          g_variant_get(reply, "(v)", &value);
-          present = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
-          g_variant_unref(value);
-          g_variant_unref(reply);
+          GVariant* boxed = nullptr;
+          g_variant_get(reply.get(), "(v)", &boxed);
+          const g_ptr<GVariant, g_variant_unref> value{boxed};
+          present = g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value.get());
         }
         // A watcher that cannot answer has no host to offer.
-        g_clear_error(&error);
         static_cast<TrayHostWatch*>(data)->on_change_(present);
       },
       this);
 }
 
 void TrayHostWatch::stop_listening() {
-  if (asking_) g_cancellable_cancel(asking_);
-  g_clear_object(&asking_);
-  if (signals_) g_dbus_connection_signal_unsubscribe(bus_, signals_);
+  if (asking_) g_cancellable_cancel(asking_.get());
+  asking_.reset();
+  if (signals_) g_dbus_connection_signal_unsubscribe(bus_.get(), signals_);
   signals_ = 0;
-  g_clear_object(&bus_);
+  bus_.reset();
 }
 
 }  // namespace rdk

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "core/g_ptr.h"
+
 namespace rdk {
 
 class TrayHostWatch {
@@ -27,9 +29,9 @@ class TrayHostWatch {
 
   std::function<void(bool)> on_change_;
   unsigned name_watch_ = 0;
-  GDBusConnection* bus_ = nullptr;
+  g_ptr<GDBusConnection> bus_;
   unsigned signals_ = 0;
-  GCancellable* asking_ = nullptr;
+  g_ptr<GCancellable> asking_;
 };
 
 }  // namespace rdk

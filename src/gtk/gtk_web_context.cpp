@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "console/website_data.h"
+#include "core/g_ptr.h"
 #include "gtk/gtk_app_scheme.h"
 #include "platform/platform.h"
 
@@ -10,10 +11,9 @@ namespace rdk {
 namespace {
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, build::kProductName);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  g_ptr<WebKitApplicationInfo, webkit_application_info_unref> info{webkit_application_info_new()};
+  webkit_application_info_set_name(info.get(), build::kProductName);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view",
                    G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
                      return (*static_cast<std::function<WebKitWebView*()>*>(data))();
@@ -30,11 +30,10 @@ WebKitWebContext* create_web_context(std::string panel_policy, bool automation,
   const std::string local_storage = local_storage_dir().string();
   const std::string service_workers = service_workers_dir().string();
   // Local storage and service workers where the console's clean-ups look for them.
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+  g_ptr<WebKitWebsiteDataManager> data{webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), "local-storage-directory",
-      local_storage.c_str(), "service-worker-registrations-directory", service_workers.c_str(), nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
+      local_storage.c_str(), "service-worker-registrations-directory", service_workers.c_str(), nullptr)};
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
   // The panel is one page that never navigates: no page cache and no memory cache to
   // fill. The workbench page loads from localhost, where a cache saves little.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

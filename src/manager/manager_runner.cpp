@@ -123,18 +123,18 @@ Result<Json> run_manager(const std::vector<std::string>& args, std::chrono::mill
   const std::string sub_command = args.empty() ? "run" : args[0];
   if (!node) {
     log::on_change(log::Level::Warning, "manager", sub_command, "no Node.js: " + node.error());
-    return Failure{node.error()};
+    return node.failure();
   }
   const std::optional<fs::path> dev_checkout =
       build::kDevCheckoutFallback ? std::optional<fs::path>(build::kDevCheckoutDir) : std::nullopt;
   auto script = find_manager_script(resource_dir(), dev_checkout);
   if (!script) {
     log::on_change(log::Level::Warning, "manager", sub_command, "no script: " + script.error());
-    return Failure{script.error()};
+    return script.failure();
   }
   const char* search_path = std::getenv("PATH");
   auto child_path = child_search_path(node.value(), search_path ? std::optional<std::string>(search_path) : std::nullopt);
-  if (!child_path) return Failure{child_path.error()};
+  if (!child_path) return child_path.failure();
 
   std::vector<std::string> argv{script.value().string()};
   argv.insert(argv.end(), args.begin(), args.end());

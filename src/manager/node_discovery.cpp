@@ -33,8 +33,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 std::string download_hint() { return std::string("（") + build::kNodeDownloadUrl + "）"; }
 
-Failure version_failure(const fs::path& first) {
-  const std::optional<uint64_t> major = node_major(first);
+Failure version_failure(const fs::path& first, std::optional<uint64_t> major) {
   const std::string version = major ? "v" + std::to_string(*major) : "无法执行";
   return Failure{"Node.js 版本不符合要求（" + first.string() + "：" + version + "）：需要安装 Node.js ≥ 22" +
                  download_hint()};
@@ -157,11 +156,15 @@ Result<fs::path> find_node(const NodePlaces& places) {
     if (is_existing_file(shipped)) return shipped;
   }
   const std::vector<fs::path> candidates = node_candidates(places);
-  for (const fs::path& candidate : candidates) {
-    if (auto major = node_major(candidate); major && *major >= kMinNodeMajor) return candidate;
-  }
   if (candidates.empty()) return Failure{"找不到 Node.js：需要安装 Node.js ≥ 22" + download_hint()};
-  return version_failure(candidates.front());
+  // The failure names the first candidate's answer; asking it again could cost another deadline.
+  std::optional<uint64_t> first_major;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const std::optional<uint64_t> major = node_major(candidates[i]);
+    if (major && *major >= kMinNodeMajor) return candidates[i];
+    if (i == 0) first_major = major;
+  }
+  return version_failure(candidates.front(), first_major);
 }
 
 Result<fs::path> find_node() { return find_node(node_places()); }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "core/result.h"
 
@@ -36,6 +37,10 @@ class Platform {
 
 // The backend of this build.
 const Platform& platform();
+
+// The name the panel knows this build's platform by ("linux", "macos"): it picks the
+// texts that name the computer and the places of its desktop.
+std::string_view platform_name();
 
 // "ROAMDESK_RESOURCE_DIR" when set and not empty, else the bundled directory.
 std::optional<std::filesystem::path> resource_dir(const Platform& p = platform());

@@ -25,8 +25,10 @@ struct ProcessRequest {
   std::vector<std::string> args;
   // "KEY=value" entries; when not given the child inherits the app's environment.
   std::optional<std::vector<std::string>> env;
-  // When given, the child runs in a process group of its own, and a group still
-  // running this long after the start is killed (SIGKILL); the exit says so.
+  // When given, the child runs in a process group of its own, and a program still
+  // running this long after the start is killed (SIGKILL) with its whole group;
+  // the exit says so. A program that exits in time ends the run, and what it
+  // leaves running in its group (a server it starts on purpose) is not touched.
   std::optional<std::chrono::milliseconds> deadline = std::nullopt;
 };
 

@@ -15,17 +15,17 @@ Result<Json> set_app_settings(const Json& args, const TrayVisibilityChange& chan
     if (args.contains(name)) log::info("settings", std::string(name) + " set to " + args[name].dump());
   }
   if (args.contains("autostart")) {
-    if (Status s = write_app_setting("autostart", args["autostart"].get<bool>()); !s) return Failure{s.error()};
-    if (Status s = sync_autostart(p); !s) return Failure{s.error()};
+    if (Status s = write_app_setting("autostart", args["autostart"].get<bool>()); !s) return s.failure();
+    if (Status s = sync_autostart(p); !s) return s.failure();
   }
   if (args.contains("trayVisible")) {
     const bool visible = args["trayVisible"].get<bool>();
-    if (Status s = write_app_setting("trayVisible", visible); !s) return Failure{s.error()};
-    if (Status s = change_tray(visible); !s) return Failure{s.error()};
+    if (Status s = write_app_setting("trayVisible", visible); !s) return s.failure();
+    if (Status s = change_tray(visible); !s) return s.failure();
   }
   if (args.contains("autoOpenConsole")) {
     if (Status s = write_app_setting("autoOpenConsole", args["autoOpenConsole"].get<bool>()); !s) {
-      return Failure{s.error()};
+      return s.failure();
     }
   }
   return run_blocking(blocking, [] { return Result<Json>(app_settings()); });

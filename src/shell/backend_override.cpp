@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 
+#include "core/g_ptr.h"
 #include "core/json.h"
 #include "core/log.h"
 
@@ -21,21 +21,18 @@ bool is_host_name(std::string_view host) {
 
 bool is_loopback(const std::string& host) {
   if (g_ascii_strcasecmp(host.c_str(), "localhost") == 0) return true;
-  GInetAddress* address = g_inet_address_new_from_string(host.c_str());
-  if (!address) return false;
-  const bool loopback = g_inet_address_get_family(address) == G_SOCKET_FAMILY_IPV4 &&
-                        g_inet_address_get_is_loopback(address);
-  g_object_unref(address);
-  return loopback;
+  const g_ptr<GInetAddress> address{g_inet_address_new_from_string(host.c_str())};
+  return address && g_inet_address_get_family(address.get()) == G_SOCKET_FAMILY_IPV4 &&
+         g_inet_address_get_is_loopback(address.get());
 }
 
 }  // namespace
 
 Result<std::string> backend_origin(std::string_view url) {
   const std::string text(url);
-  GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return Failure{"不是有效的 URL"};
-  std::unique_ptr<GUri, decltype(&g_uri_unref)> guard(parsed, g_uri_unref);
+  const g_ptr<GUri, g_uri_unref> uri{g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr)};
+  if (!uri) return Failure{"不是有效的 URL"};
+  GUri* parsed = uri.get();
 
   const std::string scheme = g_uri_get_scheme(parsed);
   const char* host = g_uri_get_host(parsed);

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "build_settings.h"
+#include "core/g_ptr.h"
 #include "core/json_reader.h"
 #include "core/log.h"
 
@@ -34,10 +35,9 @@ std::string bridge_reply_text(const Result<Json>& outcome) {
 }
 
 bool is_openable_url(const std::string& url) {
-  char* scheme = g_uri_parse_scheme(url.c_str());
+  const g_ptr<char, g_free> scheme{g_uri_parse_scheme(url.c_str())};
   if (!scheme) return false;
-  const std::string lowered(scheme);
-  g_free(scheme);
+  const std::string lowered(scheme.get());
   static constexpr std::array<std::string_view, 4> allowed = {"http", "https", "mailto", "tel"};
   for (std::string_view s : allowed) {
     if (g_ascii_strcasecmp(lowered.c_str(), std::string(s).c_str()) == 0) return true;
@@ -50,7 +50,7 @@ void Bridge::handle(std::string_view text, std::function<void(std::string)> repl
   auto message = read_bridge_message(text);
   if (!message) {
     log::warning("bridge", "message refused: " + message.error());
-    return answer(Failure{message.error()});
+    return answer(message.failure());
   }
   handle_kind(message.value(), std::move(answer));
 }
@@ -85,7 +85,7 @@ void Bridge::handle_kind(const Json& message, ReplyFn reply) {
 
 Result<Json> Bridge::open_url(const std::string& url) const {
   if (!is_openable_url(url)) return Failure{"不允许打开此地址：" + url};
-  if (Status opened = open_url_(url); !opened) return Failure{opened.error()};
+  if (Status opened = open_url_(url); !opened) return opened.failure();
   return nullptr;
 }
 

@@ -1,15 +1,24 @@
-// The pairing tickets' rules, which are the security of pairing, checked against the real
+// The pairing tickets' rules, which are the security of pairing, checked against a real
 // database engine running the migrations: each case acts in the role a client would have.
+// RDK_SCHEMA_ENGINE picks the engine: pglite (the stand-in's embedded one, the default) or
+// postgres (a throw-away PostgreSQL server, as the hosted service runs).
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { asRole, openDatabase } from '../../tools/backend/database.js';
+import { asRole, openDatabase, prepareDatabase } from '../../tools/backend/database.js';
+import { startPostgres } from './postgres-server.mjs';
 
 let db;
 const users = {};
 
+async function openEngine(engine) {
+  if (engine === 'pglite') return openDatabase();
+  if (engine === 'postgres') return prepareDatabase(await startPostgres());
+  throw new Error(`RDK_SCHEMA_ENGINE: no engine ${engine}`);
+}
+
 before(async () => {
-  db = await openDatabase();
-  for (const name of ['alice', 'bob']) {
+  db = await openEngine(process.env.RDK_SCHEMA_ENGINE ?? 'pglite');
+  for (const name of ['alice', 'bob', 'carol', 'dave', 'erin']) {
     const { rows } = await db.query("insert into auth.users (email, encrypted_password) values ($1, 'x') returning id", [`${name}@example.test`]);
     users[name] = rows[0].id;
   }
@@ -36,6 +45,18 @@ async function stored(id) {
 const redeem = (who, id, label = 'iPhone') =>
   as(who, 'select public.redeem_pairing_ticket($1, $2) as owner', [id, label]).then((rows) => rows[0].owner);
 
+// Tickets of `name` stored as the service would have stored them: `ago` and `lifetime` in
+// seconds, made by the database's owner, which no limit applies to.
+async function storeTickets(name, amount, { ago = 0, lifetime = 300, status = 'pending' } = {}) {
+  await db.query(
+    `insert into public.pairing_tickets (user_id, status, created_at, expires_at)
+     select $1, $2, now() - make_interval(secs => $3), now() - make_interval(secs => $3 - $4)
+       from generate_series(1, $5)`, [users[name], status, ago, lifetime, amount]);
+}
+const clear = (name) => db.query('delete from public.pairing_tickets where user_id = $1', [users[name]]);
+const count = async (name) => (await db.query('select count(*)::int as n from public.pairing_tickets where user_id = $1', [users[name]])).rows[0].n;
+const tooMany = (pattern) => (error) => error.code === 'P0001' && pattern.test(error.message);
+
 async function expectRefused(promise, pattern) {
   await assert.rejects(promise, (error) => error.code === '42501' && pattern.test(error.message));
 }
@@ -51,8 +72,9 @@ describe('creating a ticket', () => {
     assert.equal(first.expires_at - first.created_at, 300_000);
   });
 
-  test('the lifetime setting applies when it is a whole number', async () => {
-    for (const [setting, seconds] of [['45', 45], ['', 300], ['ten', 300], ['-5', 300]]) {
+  test('the lifetime setting applies when it is a whole number, up to 15 minutes', async () => {
+    const settings = [['45', 45], ['900', 900], ['901', 900], ['999999', 900], ['', 300], ['ten', 300], ['-5', 300]];
+    for (const [setting, seconds] of settings) {
       await db.query("select set_config('app.pairing_ticket_ttl_seconds', $1, false)", [setting]);
       const ticket = await newTicket();
       assert.equal(ticket.expires_at - ticket.created_at, seconds * 1000, `setting "${setting}"`);
@@ -141,5 +163,72 @@ describe('redeeming a ticket', () => {
       await redeem(serviceRole, ticket.id, label);
       assert.equal((await stored(ticket.id)).device_label, kept);
     }
+  });
+});
+
+describe('ticket limits', () => {
+  test('a user holds at most 20 pending unexpired tickets; redeemed and expired ones do not count', async () => {
+    for (let i = 0; i < 20; i++) await newTicket('carol');
+    await assert.rejects(newTicket('carol'), tooMany(/too many pending pairing tickets \(at most 20\)/));
+    const [oldest] = await as(signedIn('carol'), 'select id from public.pairing_tickets order by created_at limit 1');
+    assert.equal(await redeem(serviceRole, oldest.id), users.carol);
+    await db.query("update public.pairing_tickets set expires_at = now() where id in (select id from public.pairing_tickets where user_id = $1 and status = 'pending' limit 1)", [users.carol]);
+    await newTicket('carol');
+    await newTicket('carol');
+    await assert.rejects(newTicket('carol'), tooMany(/pending/));
+    assert.equal(await count('carol'), 22);
+  });
+
+  test('one request that inserts thousands of tickets fails as a whole', async () => {
+    await assert.rejects(as(signedIn('dave'), 'insert into public.pairing_tickets select from generate_series(1, 20000)'), tooMany(/pending/));
+    assert.equal(await count('dave'), 0);
+  });
+
+  test('a user creates at most 120 tickets in any hour', async () => {
+    const cases = [
+      [{ amount: 119, ago: 3500 }, 'allowed'],
+      [{ amount: 120, ago: 3500 }, 'refused'],
+      [{ amount: 120, ago: 3700 }, 'allowed'],
+    ];
+    for (const [{ amount, ago }, outcome] of cases) {
+      await clear('erin');
+      await storeTickets('erin', amount, { ago, status: 'redeemed' });
+      const answer = await newTicket('erin').then(() => 'allowed', (error) => {
+        assert.match(error.message, /too many pairing tickets in the last hour \(at most 120\)/);
+        return 'refused';
+      });
+      assert.equal(answer, outcome, `${amount} tickets ${ago} s ago`);
+    }
+  });
+
+  test("a ticket forged for another user is refused by the policy, whatever that user's count", async () => {
+    await clear('erin');
+    await storeTickets('erin', 20, { lifetime: 600 });
+    await expectRefused(as(signedIn('alice'), 'insert into public.pairing_tickets (user_id) values ($1)', [users.erin]), /row-level security/);
+  });
+});
+
+describe('purging tickets', () => {
+  test('the service purges redeemed and expired tickets older than a day, and only it may', async () => {
+    await clear('dave');
+    const day = 86_400;
+    const kept = [
+      ['created two days ago and still valid', { ago: 2 * day, lifetime: 3 * day }],
+      ['redeemed an hour ago', { ago: 3600, status: 'redeemed' }],
+      ['expired an hour ago', { ago: 3600, lifetime: 60 }],
+      ['pending', { ago: 10 }],
+    ];
+    const purged = [
+      ['redeemed two days ago', { ago: 2 * day, status: 'redeemed' }],
+      ['expired two days ago', { ago: 2 * day }],
+    ];
+    for (const [, ticket] of [...kept, ...purged]) await storeTickets('dave', 1, ticket);
+    for (const who of [anonymous, signedIn('dave')]) {
+      await expectRefused(as(who, 'select public.purge_pairing_tickets()'), /permission denied for function/);
+    }
+    assert.equal(await count('dave'), kept.length + purged.length);
+    const [{ purged: n }] = await as(serviceRole, 'select public.purge_pairing_tickets() as purged');
+    assert.equal(n, purged.length);
+    assert.equal(await count('dave'), kept.length);
   });
 });

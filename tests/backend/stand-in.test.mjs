@@ -3,7 +3,9 @@
 // the panel's direct token requests.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
 import { createRequire } from 'node:module';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
@@ -22,6 +24,8 @@ const BOB = { email: 'bob@example.test', password: 'hunter2' };
 
 let server;
 let base;
+let secretFile;
+let controlSecret;
 
 // Starts the stand-in and waits (bounded: the engine's start is slow on a busy machine) for
 // its listening line.
@@ -42,11 +46,16 @@ function startStandIn(args) {
 }
 
 before(async () => {
-  server = await startStandIn(['--port', '0', '--key', KEY, '--jwt-secret', JWT_SECRET, '--access-ttl', '600', '--refresh-reuse-window', '0',
+  secretFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'rdk-backend-test-')), 'control-secret');
+  server = await startStandIn(['--port', '0', '--control-secret-file', secretFile, '--key', KEY, '--jwt-secret', JWT_SECRET, '--access-ttl', '600', '--refresh-reuse-window', '0',
     '--ticket-ttl', '120', '--user', `${ALICE.email}:${ALICE.password}:true`, '--user', `${BOB.email}:${BOB.password}`]);
   base = server.url;
+  controlSecret = fs.readFileSync(secretFile, 'utf8').trim();
 });
-after(() => server?.child.kill());
+after(() => {
+  server?.child.kill();
+  if (secretFile) fs.rmSync(path.dirname(secretFile), { recursive: true, force: true });
+});
 
 // The panel's client: auth with the session kept in (here: in-memory) storage, and table
 // requests that carry the session's token, else the key.
@@ -89,11 +98,12 @@ function tokenRequest(grant, body, key = KEY) {
   });
 }
 
-const standIn = (route, body) => fetch(`${base}/stand-in/${route}`, {
+const controlRequest = (route, body, headers = { 'x-stand-in-secret': controlSecret }) => fetch(`${base}/stand-in/${route}`, {
   method: body ? 'POST' : 'GET',
-  headers: { apikey: KEY, 'content-type': 'application/json' },
+  headers: { ...headers, 'content-type': 'application/json' },
   body: body && JSON.stringify(body),
-}).then((res) => res.json());
+});
+const standIn = (route, body) => controlRequest(route, body).then((res) => res.json());
 
 describe('auth', () => {
   test('password sign-in gives a session whose HS256 token names the user', async () => {
@@ -165,6 +175,18 @@ describe('auth', () => {
     assert.equal((await tokenRequest('refresh_token', { refresh_token: bobs.refresh_token })).status, 200);
   });
 
+  test('a sign-out scope other than global, local and others is refused and ends nothing', async () => {
+    const session = await (await tokenRequest('password', BOB)).json();
+    for (const scope of ['constructor', '__proto__', 'toString', 'everything']) {
+      const res = await fetch(`${base}/auth/v1/logout?scope=${scope}`, {
+        method: 'POST',
+        headers: { apikey: KEY, Authorization: `Bearer ${session.access_token}` },
+      });
+      assert.deepEqual([res.status, (await res.json()).error_code], [400, 'validation_failed'], scope);
+    }
+    assert.equal((await tokenRequest('refresh_token', { refresh_token: session.refresh_token })).status, 200);
+  });
+
   test('the user update keeps the telemetry choice in the metadata', async () => {
     const client = await signedInClient(BOB);
     for (const choice of [true, false]) {
@@ -197,6 +219,14 @@ describe('pairing tickets', () => {
     assert.deepEqual([foreign.data, foreign.error], [null, null]);
   });
 
+  test('one request cannot insert thousands of tickets: it fails as a whole at the limit', async () => {
+    const client = await signedInClient(BOB);
+    const { error, status } = await client.from('pairing_tickets').insert(Array.from({ length: 20_000 }, () => ({})));
+    assert.deepEqual([status, error?.code], [400, 'P0001']);
+    assert.match(error.message, /too many pending pairing tickets/);
+    assert.deepEqual((await client.from('pairing_tickets').select('id')).data, []);
+  });
+
   test('refusals come back in the table API error shape with its statuses', async () => {
     const client = await signedInClient(ALICE);
     const cases = [
@@ -205,6 +235,8 @@ describe('pairing tickets', () => {
       [client.from('pairing_tickets').delete().eq('status', 'pending'), 403, '42501'],
       [client.from('pairing_tickets').select('secret'), 400, '42703'],
       [client.from('pairing_tickets').select('id').eq('id', 'not-a-uuid'), 400, '22P02'],
+      [client.from('pairing_tickets').select('id').filter('status', 'constructor', 'x'), 400, 'PGRST100'],
+      [client.from('pairing_tickets').select('id').filter('status', 'is', 'constructor'), 400, 'PGRST100'],
       [client.from('pairing_tickets').select('id').eq('id', '00000000-0000-4000-8000-000000000000').single(), 406, 'PGRST116'],
       [client.from('no_such_table').select('*'), 404, 'PGRST205'],
       [panelClient().from('pairing_tickets').insert({}), 401, '42501'],
@@ -234,9 +266,51 @@ describe('the stand-in itself', () => {
       headers: { Origin: 'roamdesk://app', 'Access-Control-Request-Method': 'POST', 'Access-Control-Request-Headers': 'apikey, authorization, content-type, prefer, x-client-info' },
     });
     assert.equal(res.status, 204);
-    assert.equal(res.headers.get('access-control-allow-origin'), '*');
+    assert.equal(res.headers.get('access-control-allow-origin'), 'roamdesk://app');
     assert.match(res.headers.get('access-control-allow-headers'), /apikey, authorization, content-type, prefer/);
     assert.match(res.headers.get('access-control-allow-methods'), /POST/);
+  });
+
+  test('no other web page may read its answers', async () => {
+    for (const [method, route] of [['OPTIONS', '/stand-in/faults'], ['OPTIONS', '/auth/v1/token'], ['GET', '/rest/v1/pairing_tickets']]) {
+      const res = await fetch(`${base}${route}`, {
+        method,
+        headers: { Origin: 'http://localhost:8080', apikey: KEY, 'Access-Control-Request-Method': 'POST' },
+      });
+      assert.equal(res.headers.get('access-control-allow-origin'), 'roamdesk://app', `${method} ${route}`);
+    }
+  });
+
+  test('its own routes answer only to the control secret, which only its user can read', async () => {
+    assert.equal(fs.statSync(secretFile).mode & 0o777, 0o600);
+    const client = await signedInClient(ALICE);
+    const { data: ticket } = await client.from('pairing_tickets').insert({}).select('id').single();
+    for (const headers of [{}, { apikey: KEY }, { apikey: KEY, 'x-stand-in-secret': KEY }, { 'x-stand-in-secret': `${controlSecret}x` }]) {
+      const attempts = [controlRequest('faults', { failInsert: true }, headers), controlRequest('redeem', { ticket: ticket.id }, headers), controlRequest('requests', undefined, headers)];
+      for (const res of await Promise.all(attempts)) assert.equal(res.status, 401, JSON.stringify(headers));
+    }
+    assert.equal((await client.from('pairing_tickets').insert({})).error, null);
+    assert.deepEqual((await client.from('pairing_tickets').select('status').eq('id', ticket.id).single()).data, { status: 'pending' });
+  });
+
+  test('fault values are checked, and a refused change switches nothing', async () => {
+    const refused = [
+      { failInsert: 'yes' },
+      { refuseSignIn: 1 },
+      { slowMs: -1 },
+      { slowMs: 1.5 },
+      { slowMs: 600_001 },
+      { slowMs: '100' },
+      { refuseSignIn: true, noSuchFault: true },
+      { refuseSignIn: true, constructor: true },
+      JSON.parse('{"refuseSignIn": true, "__proto__": {"failInsert": true}}'),
+    ];
+    for (const body of refused) {
+      const res = await controlRequest('faults', body);
+      assert.equal(res.status, 400, JSON.stringify(body));
+    }
+    assert.equal((await panelClient().auth.signInWithPassword(ALICE)).error, null);
+    assert.deepEqual(await standIn('faults', {}), { faults: { refuseSignIn: false, failInsert: false, slowMs: 0 } });
   });
 
   test('faults switch on and off while it runs', async () => {

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <future>
 #include <latch>
 #include <stdexcept>
@@ -193,6 +196,89 @@ TEST(BlockingPool, GrowsForConcurrentWorkAndRetiresIdleThreads) {
   while (done < 8) std::this_thread::yield();
   while (pool.thread_count() > 0) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(run_blocking(pool, [] { return Result<Json>(7); }).value(), 7);
+}
+
+// Parks `count` tasks until `release`; counts their answers and keeps the failures.
+struct ParkedTasks {
+  ParkedTasks(BlockingPool& pool, int count) {
+    for (int i = 0; i < count; ++i) {
+      pool.submit(
+          [this]() -> Result<Json> {
+            ++running;
+            release.wait();
+            return nullptr;
+          },
+          [this](Result<Json> outcome) {
+            std::lock_guard lock(mutex);
+            if (!outcome) failures.push_back(outcome.error());
+            ++answered;
+          });
+    }
+  }
+  // Waits (within bounds) until `count` tasks were answered.
+  bool wait_answered(int count) {
+    for (int i = 0; i < 2000 && answered < count; ++i) std::this_thread::sleep_for(5ms);
+    return answered == count;
+  }
+
+  std::latch release{1};
+  std::atomic<int> running = 0, answered = 0;
+  std::mutex mutex;
+  std::vector<std::string> failures;
+};
+
+TEST(BlockingPool, BeyondItsCapTasksWaitForAFreeThread) {
+  BlockingPool pool(10s, 2);
+  ParkedTasks tasks(pool, 5);
+  while (tasks.running < 2) std::this_thread::yield();
+  EXPECT_EQ(pool.thread_count(), 2u);
+  EXPECT_EQ(tasks.answered, 0);
+  tasks.release.count_down();
+  ASSERT_TRUE(tasks.wait_answered(5));
+  EXPECT_TRUE(tasks.failures.empty());
+  EXPECT_EQ(tasks.running, 5);
+  EXPECT_LE(pool.thread_count(), 2u);
+}
+
+size_t address_space_in_use() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmSize:")) return std::stoul(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// In a child with room for a few thread stacks only: the tasks the system
+// refuses a thread for are answered with a text, the others run, and the pool
+// keeps working. Exits 0, or prints what went wrong.
+[[noreturn]] void submit_more_than_the_system_allows() {
+  const rlimit lowered{address_space_in_use() + (64 << 20), address_space_in_use() + (64 << 20)};
+  setrlimit(RLIMIT_AS, &lowered);
+  BlockingPool pool(10s, 1000);
+  ParkedTasks tasks(pool, 100);
+  tasks.release.count_down();
+  std::string fault;
+  if (!tasks.wait_answered(100)) fault = "not every task was answered";
+  else if (tasks.failures.empty()) fault = "no thread was refused";
+  else if (!tasks.failures.front().starts_with("内部错误：")) fault = "refused with: " + tasks.failures.front();
+  else if (tasks.running + static_cast<int>(tasks.failures.size()) != 100) fault = "a refused task ran";
+  else if (run_blocking(pool, [] { return Result<Json>(7); }).value() != 7) fault = "the pool stopped";
+  std::fputs(fault.c_str(), stderr);
+  std::_Exit(fault.empty() ? 0 : 1);
+}
+
+TEST(BlockingPool, ThreadTheSystemRefusesEndsTheTaskNotTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(submit_more_than_the_system_allows(), testing::ExitedWithCode(0), "^$");
+}
+
+TEST(WorkerPool, TaskThatThrowsLeavesTheWorkerRunning) {
+  WorkerPool pool(1);
+  std::promise<void> later;
+  pool.post([] { throw std::runtime_error("escaped"); });
+  pool.post([] { throw 42; });
+  pool.post([&] { later.set_value(); });
+  EXPECT_EQ(later.get_future().wait_for(10s), std::future_status::ready);
 }
 
 }  // namespace

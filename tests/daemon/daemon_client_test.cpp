@@ -3,6 +3,9 @@
 
 #include <chrono>
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -413,22 +416,27 @@ TEST_F(Request, TokenIsNotSentToAListenerOfAnotherUser) {
   std::filesystem::remove_all(state);
 }
 
-// A listening socket of this process on `address` (IPv4 or IPv6 text) at a free port.
+// A listening socket of this process on `address` (IPv4 or IPv6 text) at `port`
+// (0: a free one), IPv6-only when asked.
 struct Listening {
-  explicit Listening(const char* address) {
+  explicit Listening(const char* address, uint16_t wanted_port = 0, bool v6_only = false) {
     sockaddr_storage storage{};
     socklen_t length;
     auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
     if (inet_pton(AF_INET, address, &v4->sin_addr) == 1) {
       v4->sin_family = AF_INET;
+      v4->sin_port = htons(wanted_port);
       length = sizeof *v4;
     } else {
       inet_pton(AF_INET6, address, &v6->sin6_addr);
       v6->sin6_family = AF_INET6;
+      v6->sin6_port = htons(wanted_port);
       length = sizeof *v6;
     }
     fd = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int only = v6_only ? 1 : 0;
+    if (storage.ss_family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
     if (bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(fd, 4) != 0) return;
     getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length);
     port = ntohs(storage.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
@@ -439,19 +447,86 @@ struct Listening {
 };
 
 // Only listeners that a connection to 127.0.0.1 reaches are named (the IPv6
-// cases count where the machine has IPv6).
+// cases count where the machine has IPv6): Linux treats ::ffff:0.0.0.0 as the
+// IPv4 wildcard, and an IPv6-only wildcard never takes IPv4.
 TEST(LoopbackListenerOwners, NameTheListenersThatTakeLoopbackConnections) {
-  for (const char* address : {"127.0.0.1", "0.0.0.0", "::", "::ffff:127.0.0.1"}) {
-    Listening listening(address);
-    if (listening.port == 0 && std::string_view(address).find(':') != std::string_view::npos) continue;
-    ASSERT_NE(listening.port, 0) << address;
-    EXPECT_EQ(loopback_listener_owners(listening.port), std::vector<uid_t>{geteuid()}) << address;
-  }
-  Listening ipv6_loopback("::1");
-  if (ipv6_loopback.port != 0) {
-    EXPECT_TRUE(loopback_listener_owners(ipv6_loopback.port).empty());
+  const struct {
+    const char* address;
+    bool v6_only;
+    bool reached;
+  } cases[] = {
+      {"127.0.0.1", false, true},        {"0.0.0.0", false, true},         {"::", false, true},
+      {"::ffff:127.0.0.1", false, true}, {"::ffff:0.0.0.0", false, true},  {"::", true, false},
+      {"::1", false, false},             {"127.0.0.2", false, false},      {"::ffff:127.0.0.2", false, false},
+  };
+  for (const auto& c : cases) {
+    Listening listening(c.address, 0, c.v6_only);
+    if (listening.port == 0 && std::string_view(c.address).find(':') != std::string_view::npos) continue;
+    ASSERT_NE(listening.port, 0) << c.address;
+    const std::vector<uid_t> expected = c.reached ? std::vector<uid_t>{geteuid()} : std::vector<uid_t>{};
+    EXPECT_EQ(loopback_listener_owners(listening.port), expected) << c.address << (c.v6_only ? " v6-only" : "");
   }
   EXPECT_TRUE(loopback_listener_owners(closed_port()).empty());
+}
+
+// A listener of another user, held by a child process until the object goes.
+class OtherUsersListener {
+ public:
+  OtherUsersListener(uid_t user, const char* address, uint16_t port) {
+    int ready[2], hold[2];
+    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(hold, O_CLOEXEC) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(ready[0]);
+      close(hold[1]);
+      if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(1);
+      Listening listening(address, port);
+      if (listening.port == port && write(ready[1], "r", 1) == 1) {
+        char end;
+        while (read(hold[0], &end, 1) > 0) {
+        }
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(hold[0]);
+    hold_ = hold[1];
+    char answer;
+    listening_ = child_ > 0 && read(ready[0], &answer, 1) == 1;
+    close(ready[0]);
+  }
+  ~OtherUsersListener() {
+    if (hold_ >= 0) close(hold_);
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+  }
+  bool listening() const { return listening_; }
+
+ private:
+  pid_t child_ = -1;
+  int hold_ = -1;
+  bool listening_ = false;
+};
+
+// This user's IPv6-only wildcard shares its port with another user's listener
+// on the IPv4 wildcard in its mapped IPv6 form, which takes 127.0.0.1: the token
+// stays here.
+TEST_F(Request, TokenIsNotSentWhenAnotherUsersMappedWildcardTakesLoopback) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  constexpr uid_t kNobody = 65534;
+  Listening own("::", 0, true);
+  if (own.port == 0) GTEST_SKIP() << "no IPv6 on this machine";
+  OtherUsersListener other(kNobody, "::ffff:0.0.0.0", own.port);
+  ASSERT_TRUE(other.listening());
+
+  const std::vector<uid_t> owners = loopback_listener_owners(own.port);
+  EXPECT_EQ(owners, std::vector<uid_t>{kNobody});
+  const std::string base = "http://127.0.0.1:" + std::to_string(own.port);
+  auto outcome = daemon::attempt({base, "t"}, "GET", "/status", std::nullopt, 5s);
+  ASSERT_TRUE(std::holds_alternative<AttemptError>(outcome));
+  auto* held_back = std::get_if<AttemptError::Transport>(&std::get<AttemptError>(outcome).cause);
+  ASSERT_NE(held_back, nullptr);
+  EXPECT_EQ(held_back->text, daemon::kUntrustedListenerText);
+  EXPECT_FALSE(held_back->request_sent);
 }
 
 TEST_F(Request, DaemonStoppedAfterBeingCached) {

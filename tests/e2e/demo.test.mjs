@@ -37,7 +37,8 @@ test("the demo writes nothing outside its own home", async () => {
     assert.equal(code, 0, said);
     assert.deepEqual(filesBelow(user), [], "written outside the demo's home");
     for (const shot of ["main-window.png", "console-window.png", "tray-icon.png"]) {
-      assert.ok(fs.statSync(path.join(checkout, "artifacts", "demo", shot)).mtimeMs >= started, `${shot} saved`);
+      const saved = path.resolve(checkout, env.RDK_BUILD_DIR, "artifacts", "demo", shot);
+      assert.ok(fs.statSync(saved).mtimeMs >= started, `${shot} saved`);
     }
   } finally {
     await endTree(demo);

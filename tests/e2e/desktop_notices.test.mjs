@@ -7,6 +7,7 @@ import { test } from "node:test";
 
 import {
   artifactsDir,
+  displayServer,
   freePort,
   invoke,
   launchAgain,
@@ -137,14 +138,21 @@ test("a phone that joins while the main window is out of sight is announced once
     const notice = await noticeArrives(server, "手机已接入");
     assert.deepEqual(notice, { app: "Roamdesk", icon: "", title: "手机已接入", body: "连接方式：TURN 中转" });
 
-    // Choosing the notice, as a user clicks its bubble, brings the window.
-    const bubble = await waitFor(
-      async () => (await xdotool(app, ["search", "--onlyvisible", "--name", "^Notification$"])).split("\n")[0],
-      { what: "the notification bubble" },
-    );
-    fs.mkdirSync(artifactsDir, { recursive: true });
-    await runTool("import", ["-window", bubble, path.join(artifactsDir, "notification-phone.png")], { env: app.env });
-    await xdotool(app, ["mousemove", "--window", bubble, "40", "40", "click", "1"]);
+    // Choosing the notice brings the window: a click on its bubble on X11; headless weston
+    // has no pointer, so there the test runs the notice's action as a desktop's own
+    // notification server does (org.gtk.Notifications activates the app's action).
+    if (displayServer === "wayland") {
+      await runTool("gdbus", ["call", "--session", "--dest", "io.roamdesk.app.v2", "--object-path", "/io/roamdesk/app/v2",
+        "--method", "org.gtk.Actions.Activate", "show-main-window", "[]", "{}"], { env: app.env });
+    } else {
+      const bubble = await waitFor(
+        async () => (await xdotool(app, ["search", "--onlyvisible", "--name", "^Notification$"])).split("\n")[0],
+        { what: "the notification bubble" },
+      );
+      fs.mkdirSync(artifactsDir, { recursive: true });
+      await runTool("import", ["-window", bubble, path.join(artifactsDir, "notification-phone.png")], { env: app.env });
+      await xdotool(app, ["mousemove", "--window", bubble, "40", "40", "click", "1"]);
+    }
     await waitFor(async () => (await visibility(app)) === "visible", { what: "the main window" });
 
     // Hidden again while the panel goes on pushing the same state: no more notices.

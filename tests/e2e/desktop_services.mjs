@@ -24,6 +24,23 @@ function collectLines(child) {
   return lines;
 }
 
+// dbus-monitor on the bus of `env`, printing the messages that match `rule`; `text()` is
+// all it printed so far.
+async function startMonitor(env, rule) {
+  const child = spawn("dbus-monitor", ["--session", rule], { env, stdio: ["ignore", "pipe", "ignore"] });
+  let text = "";
+  child.stdout.on("data", (chunk) => (text += chunk));
+  // dbus-monitor gives up its bus name when it turns into a monitor.
+  await waitFor(() => text.includes("member=NameLost"), { what: "dbus-monitor", timeout: 10000 });
+  return { process: child, text: () => text };
+}
+
+// The activations that later launches send the running app (GApplication's
+// org.gtk.Application.Activate with its platform data); end `process` when done.
+export function watchActivations(app) {
+  return startMonitor(app.env, "type='method_call',interface='org.gtk.Application',member='Activate'");
+}
+
 // The watcher, with or without a host. `watcher.hostIs(present)` waits until the
 // app has asked for the host and was told `present`.
 export async function startTrayWatcher(env, { host }) {
@@ -49,23 +66,17 @@ export async function startTrayWatcher(env, { host }) {
 // as the hicolor theme (<size>x<size>/apps/<name>.png) that the server looks into.
 export async function startNotificationServer(env, { iconDir } = {}) {
   const children = [];
-  const serverEnv = { ...env };
+  // An X11 program: on Wayland it runs through Xwayland, as on a Wayland desktop.
+  const serverEnv = { ...env, GDK_BACKEND: "x11" };
   if (iconDir) {
     const share = fs.mkdtempSync(path.join(env.HOME, "share-"));
     fs.mkdirSync(path.join(share, "icons"), { recursive: true });
     fs.symlinkSync(iconDir, path.join(share, "icons", "hicolor"));
     serverEnv.XDG_DATA_DIRS = `${share}:/usr/local/share:/usr/share`;
   }
-  const monitor = spawn(
-    "dbus-monitor",
-    ["--session", "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"],
-    { env, stdio: ["ignore", "pipe", "ignore"] },
-  );
-  children.push(monitor);
-  let text = "";
-  monitor.stdout.on("data", (chunk) => (text += chunk));
-  // dbus-monitor gives up its bus name when it turns into a monitor.
-  await waitFor(() => text.includes("member=NameLost"), { what: "dbus-monitor", timeout: 10000 });
+  const monitor = await startMonitor(env, "type='method_call',interface='org.freedesktop.Notifications',member='Notify'");
+  children.push(monitor.process);
+  const text = () => monitor.text();
 
   const server = spawn("/usr/lib/notification-daemon/notification-daemon", [], {
     env: serverEnv,
@@ -80,7 +91,7 @@ export async function startNotificationServer(env, { iconDir } = {}) {
     { what: "notification-daemon on the bus", timeout: 10000 },
   );
   const sent = () =>
-    text
+    text()
       .split("method call ")
       .slice(1)
       .map((call) => {

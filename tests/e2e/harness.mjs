@@ -158,17 +158,67 @@ export async function endTree(child) {
   await ended(child);
 }
 
-export async function startDisplay() {
+// Which display server the tests run on: "x11" (Xvfb, the default) or "wayland"
+// (a headless weston), from RDK_E2E_DISPLAY.
+export const displayServer = process.env.RDK_E2E_DISPLAY === "wayland" ? "wayland" : "x11";
+
+// A private display: `env` holds what a client needs to reach it. At `scale` 2 the desktop
+// doubles its pixels: GDK_SCALE on X11, the output's scale on Wayland.
+export function startDisplay({ scale = 1 } = {}) {
+  return displayServer === "wayland" ? startWeston(scale) : startXvfb(scale);
+}
+
+async function startXvfb(scale) {
   const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
   try {
     const number = await readLine(xvfb.stdio[3], "Xvfb");
     trace(`display :${number}`);
-    return { display: `:${number}`, process: xvfb };
+    const scaled = scale === 1 ? {} : { GDK_SCALE: String(scale) };
+    return { env: { DISPLAY: `:${number}`, GDK_BACKEND: "x11", ...scaled }, process: xvfb };
   } catch (error) {
     await endTree(xvfb);
     throw error;
+  }
+}
+
+// Weston with its headless backend, in a runtime folder of its own; clients reach it
+// by the socket's full path. It has no seat (no keyboard or pointer) and no
+// xdg-activation, which shapes what the Wayland runs can check (pressKeysIn). As on a
+// Wayland desktop, X11 programs run through Xwayland (DISPLAY); the app is told to use
+// Wayland.
+async function startWeston(scale) {
+  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-wayland-"));
+  const weston = spawn(
+    "weston",
+    ["--backend=headless-backend.so", "--socket=wayland-0", "--width=1600", "--height=1000", "--idle-time=0", "--no-config", `--scale=${scale}`, "--xwayland"],
+    { env: { PATH: process.env.PATH, XDG_RUNTIME_DIR: runtime }, stdio: ["ignore", "ignore", "pipe"] },
+  );
+  let said = "";
+  weston.stderr.on("data", (chunk) => (said += chunk));
+  weston.on("exit", () => fs.rmSync(runtime, { recursive: true, force: true }));
+  const socket = path.join(runtime, "wayland-0");
+  try {
+    // Weston's desktop shell is its own client: once it runs, the compositor serves.
+    const ready = () => /launching '.*weston-desktop-shell'/.test(said) && /xserver listening/.test(said);
+    await waitFor(() => weston.exitCode === null && fs.existsSync(socket) && ready(), {
+      what: "weston",
+      timeout: 15000,
+    });
+    const x = said.match(/xserver listening on display (:\d+)/)?.[1];
+    if (!x) throw new Error("weston started no Xwayland");
+    // Weston starts Xwayland at the first X client; one that finds no server yet (as
+    // notification-daemon does) crashes. A first client here waits for it.
+    await waitFor(() => runTool("xdotool", ["getdisplaygeometry"], { env: { PATH: process.env.PATH, DISPLAY: x } }), {
+      what: "Xwayland",
+      timeout: 30000,
+    });
+    trace(`wayland display ${socket}, Xwayland ${x}`);
+    return { env: { WAYLAND_DISPLAY: socket, DISPLAY: x, GDK_BACKEND: "wayland" }, process: weston };
+  } catch (error) {
+    await endTree(weston);
+    throw new Error(`${error.message} (weston said: ${said.trim().split("\n").slice(-3).join(" | ")})`);
   }
 }
 
@@ -213,27 +263,37 @@ export async function startDaemon(home, args = []) {
 }
 
 // The account backend stand-in on a free port (`args` such as "--user", "--ticket-ttl").
-// `request` calls its own routes (redeem, request log) with the publishable key.
+// `request` calls its API with the publishable key and its own routes (redeem, request log)
+// with the control secret it wrote to a temporary file.
 export async function startBackend(args = [], key = "sb_publishable_e2e_tests_key_00000000000000000") {
   const script = path.join(checkout, "tools", "backend", "roamdesk-backend.js");
-  const child = spawn(process.execPath, [script, "--port", "0", "--key", key, ...args], { stdio: ["ignore", "pipe", "ignore"] });
+  const secretDir = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-backend-"));
+  const secretFile = path.join(secretDir, "control-secret");
+  const child = spawn(process.execPath, [script, "--port", "0", "--key", key, "--control-secret-file", secretFile, ...args], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const stop = async () => {
+    await endTree(child);
+    fs.rmSync(secretDir, { recursive: true, force: true });
+  };
   // The embedded database takes seconds to start, many more on a busy machine.
   const line = await readLine(child.stdout, "the backend stand-in", 120000).catch((error) => error.message);
   const url = line.match(/(http:\/\/127\.0\.0\.1:\d+)$/)?.[1];
   if (!url) {
-    await endTree(child);
+    await stop();
     throw new Error(`backend stand-in said: ${line}`);
   }
+  const controlSecret = fs.readFileSync(secretFile, "utf8").trim();
   const request = async (method, route, body) => {
     const response = await fetch(url + route, {
       method,
-      headers: { apikey: key, "content-type": "application/json" },
+      headers: { apikey: key, "x-stand-in-secret": controlSecret, "content-type": "application/json" },
       body: body === undefined ? undefined : JSON.stringify(body),
       signal: AbortSignal.timeout(10000),
     });
     return { status: response.status, body: await response.json() };
   };
-  return { url, key, request, process: child, stop: () => endTree(child) };
+  return { url, key, request, process: child, stop };
 }
 
 // Stops a workbench the manager stand-in started for `home`.
@@ -314,7 +374,7 @@ class WebDriver {
   }
 }
 
-export const Keys = { control: "\uE009", shift: "\uE008" };
+export const Keys = { ctrl: "\uE009", shift: "\uE008" };
 
 // Starts the app with its own display, bus and HOME. Options:
 //   env   extra environment for the app (e.g. RDK_DAEMON_PORT)
@@ -323,17 +383,18 @@ export const Keys = { control: "\uE009", shift: "\uE008" };
 //   binary  another program to drive (default: the app)
 //   beforeLaunch  async (env) => [child processes]: services to put on the app's bus
 //           before it starts (ended with the app)
-export async function startApp({ env = {}, args = [], home, binary = appBinary, beforeLaunch } = {}) {
+//   scale  the desktop's scale (startDisplay)
+export async function startApp({ env = {}, args = [], home, binary = appBinary, beforeLaunch, scale } = {}) {
   const app = { children: [] };
   app.ownsHome = !home;
   app.home = home || makeHome();
   try {
-    const display = await startDisplay();
+    const display = await startDisplay({ scale });
     app.children.push(display.process);
     const baseEnv = {
       PATH: process.env.PATH,
       HOME: app.home,
-      DISPLAY: display.display,
+      ...display.env,
       LANG: "C.UTF-8",
       NO_AT_BRIDGE: "1",
       XDG_RUNTIME_DIR: app.home,
@@ -414,12 +475,19 @@ export async function xdotool(app, args) {
   return (await runTool("xdotool", args, { env: app.env, timeout: 5000 })).trim();
 }
 
-// Presses keys (xdotool syntax, e.g. "ctrl+w") in the visible window titled `title`:
-// waits for the window, focuses it until it has the focus, then types once through
+// Presses keys (xdotool syntax, e.g. "ctrl+w") in the visible window titled `title`.
+// On X11 they come through XTEST, as a user's keys. Headless weston has no seat to type
+// on, so on Wayland a window's shortcut runs the action it is bound to and other keys go
+// to the page (pressKeysWithoutKeyboard).
+export function pressKeysIn(app, title, keys) {
+  return displayServer === "wayland" ? pressKeysWithoutKeyboard(app, title, keys) : pressKeysThroughX(app, title, keys);
+}
+
+// Waits for the window, focuses it until it has the focus, then types once through
 // XTEST. Never a chained "search --sync ... windowfocus --sync key": its keys go to
 // the window by XSendEvent, so keys that end the app fail the release (BadWindow),
 // and a retry then waits without limit for a window that is gone.
-export async function pressKeysIn(app, title, keys) {
+async function pressKeysThroughX(app, title, keys) {
   const window = await waitFor(
     async () => (await xdotool(app, ["search", "--onlyvisible", "--name", `^${title}$`])).split("\n")[0],
     { what: `a visible window titled ${title}`, timeout: 15000 },
@@ -433,6 +501,50 @@ export async function pressKeysIn(app, title, keys) {
   );
   trace(`pressing ${keys} in ${title} (${window})`);
   await xdotool(app, ["key", keys]);
+}
+
+// The windows' shortcuts and the window actions they run (src/gtk/gtk_window_keys.cpp).
+const shortcuts = {
+  main: { "ctrl+w": "hide-main", "ctrl+q": "quit-main" },
+  workbench: { "ctrl+shift+w": "hide-workbench", "ctrl+shift+q": "quit-workbench" },
+};
+
+async function pressKeysWithoutKeyboard(app, title, keys) {
+  const action = shortcuts[title === "Roamdesk" ? "main" : "workbench"][keys];
+  if (action) {
+    trace(`running ${action} for ${keys} in ${title}`);
+    await activateWindowAction(app, action);
+    return;
+  }
+  // WebKit's automation hands keys to the page of the window whose page is so titled,
+  // not to the window's toolkit (its shortcuts never see them).
+  const previous = await app.driver.currentWindow();
+  const titled = async () => {
+    for (const handle of await app.driver.windowHandles()) {
+      await app.driver.switchTo(handle);
+      if ((await app.driver.execute("return document.visibilityState === 'visible' && document.title")) === title) return handle;
+    }
+  };
+  const handle = await waitFor(titled, { what: `a visible window titled ${title}`, timeout: 15000 });
+  trace(`pressing ${keys} in ${title} (${handle})`);
+  await app.driver.keys(keys.split("+").map((key) => Keys[key] ?? key));
+  await app.driver.switchTo(previous);
+}
+
+// Runs a window action of the app over D-Bus (org.gtk.Actions of its application
+// windows, /io/roamdesk/app/v2/window/{1, 2, …}): the window that has it.
+async function activateWindowAction(app, action) {
+  const call = (id, method, args) =>
+    runTool("gdbus", ["call", "--session", "--timeout", "10", "--dest", "io.roamdesk.app.v2", "--object-path",
+      `/io/roamdesk/app/v2/window/${id}`, "--method", `org.gtk.Actions.${method}`, "--", ...args], { env: app.env });
+  for (let id = 1; id <= 8; id++) {
+    const listed = await call(id, "List", []).catch(() => "");
+    if (listed.includes(`'${action}'`)) {
+      await call(id, "Activate", [action, "[]", "{}"]);
+      return;
+    }
+  }
+  throw new Error(`no window of the app has the action ${action}`);
 }
 
 // The tray menu as the app exports it over D-Bus (what a panel applet shows):
@@ -475,4 +587,4 @@ export async function trayStatus(app) {
   return out.match(/'(\w+)'/)[1];
 }
 
-export const artifactsDir = process.env.RDK_ARTIFACTS_DIR || path.join(checkout, "artifacts", "e2e");
+export const artifactsDir = process.env.RDK_ARTIFACTS_DIR || path.join(path.dirname(appBinary), "artifacts", "e2e");

@@ -1,5 +1,6 @@
 // The real app under a virtual display, driven through WebKitWebDriver.
 import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -24,8 +25,11 @@ import {
   startDisplay,
   stopApp,
   waitFor,
+  displayServer,
+  appBinary,
+  xdotool,
 } from "./harness.mjs";
-import { startTrayWatcher } from "./desktop_services.mjs";
+import { startTrayWatcher, watchActivations } from "./desktop_services.mjs";
 import { startWorkbench } from "./workbench_server.mjs";
 
 // Makes the fake browser the handler of web and mail links in `home` (for xdg-open).
@@ -97,6 +101,10 @@ describe("main window", () => {
 
   test("answers invoke, version and listen through the frozen page API", async () => {
     assert.equal(await app.driver.execute("return Object.isFrozen(window.roamdesk)"), true);
+    assert.equal(await app.driver.execute("return window.roamdeskPlatform"), "linux");
+    await waitFor(() => app.driver.execute("return document.getElementById('about-app').textContent === 'Roamdesk Linux 2.0.0-beta.11'"), {
+      what: "the Linux wording in the About card",
+    });
     const settings = await invoke(app, "app_settings_get");
     assert.deepEqual(settings, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: true } });
     assert.deepEqual(await invoke(app, "Daemon_Status"), { ok: false, error: "Command Daemon_Status not found" });
@@ -153,12 +161,22 @@ describe("main window", () => {
     assert.equal(await app.driver.execute("return location.href"), "roamdesk://app/index.html");
   });
 
-  test("Ctrl+W hides the window and a second launch brings it back", async () => {
+  test("Ctrl+W hides the window and a second launch brings it back with the launcher's activation token", async () => {
     assert.equal(await visibility(app), "visible");
     await pressKeysIn(app, "Roamdesk", "ctrl+w");
     await waitFor(async () => (await visibility(app)) === "hidden", { what: "the window to hide" });
-    assert.equal(await launchAgain(app), 0);
-    await waitFor(async () => (await visibility(app)) === "visible", { what: "the window to come back" });
+    // A Wayland launcher's token reaches the running app with the second launch, which
+    // presents the window with it (xdg-activation).
+    const activations = await watchActivations(app);
+    try {
+      assert.equal(await launchAgain({ ...app, env: { ...app.env, XDG_ACTIVATION_TOKEN: "launcher-token-1" } }), 0);
+      await waitFor(async () => (await visibility(app)) === "visible", { what: "the window to come back" });
+      await waitFor(() => /"activation-token"\s+variant\s+string "launcher-token-1"/.test(activations.text()), {
+        what: "the token in the activation",
+      });
+    } finally {
+      await endTree(activations.process);
+    }
   });
 });
 
@@ -285,16 +303,62 @@ test("a launch at login keeps the main window hidden until the app is launched a
   }
 });
 
-test("Ctrl+Q ends the app with status 0", async () => {
+// Headless weston has no keyboard to type on: there the second case runs the action that
+// Ctrl+Q is bound to in an automated app, whose exit status the driver keeps to itself.
+test("Ctrl+Q ends the app with status 0", { skip: displayServer === "wayland" && "X11 only: its keys come from XTEST" }, async () => {
   const display = await startDisplay();
   const home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-home-"));
-  const env = { PATH: process.env.PATH, HOME: home, DISPLAY: display.display, NO_AT_BRIDGE: "1", XDG_RUNTIME_DIR: home };
+  const env = { PATH: process.env.PATH, HOME: home, ...display.env, NO_AT_BRIDGE: "1", XDG_RUNTIME_DIR: home };
   const bus = await startBus(env);
   const app = { env: { ...env, DBUS_SESSION_BUS_ADDRESS: bus.address } };
   try {
     const code = await launchAgain(app, [], () => pressKeysIn(app, "Roamdesk", "ctrl+q"));
     assert.equal(code, 0);
   } finally {
+    await endTree(bus.process);
+    await endTree(display.process);
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+});
+
+test("Ctrl+Q in the main window ends the app", { skip: displayServer !== "wayland" && "the X11 run presses it above" }, async () => {
+  const app = await startApp({ env: { RDK_DAEMON_PORT: String(await freePort()) } });
+  try {
+    await waitFor(() => app.driver.execute("return document.readyState === 'complete'"), { what: "the panel page" });
+    await pressKeysIn(app, "Roamdesk", "ctrl+q");
+    await waitFor(() => !fs.existsSync(`/proc/${app.pid}`), { what: "the app to end" });
+  } finally {
+    await stopApp(app);
+  }
+});
+
+// Docks match windows to the launcher (StartupWMClass) by this name: the X11 class, the
+// Wayland app id (seen in the app's own protocol log).
+test("the main window's class is the application id", async () => {
+  const display = await startDisplay();
+  const home = makeHome();
+  const env = { PATH: process.env.PATH, HOME: home, ...display.env, NO_AT_BRIDGE: "1", XDG_RUNTIME_DIR: home, WAYLAND_DEBUG: "1" };
+  const bus = await startBus(env);
+  const app = spawn(appBinary, [], { env: { ...env, DBUS_SESSION_BUS_ADDRESS: bus.address }, stdio: ["ignore", "ignore", "pipe"] });
+  const appIds = [];
+  let partial = "";
+  app.stderr.on("data", (chunk) => {
+    const lines = (partial + chunk).split("\n");
+    partial = lines.pop();
+    for (const line of lines) appIds.push(...Array.from(line.matchAll(/xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)/g), (m) => m[1]));
+  });
+  try {
+    if (displayServer === "wayland") {
+      await waitFor(() => appIds.length > 0, { what: "the main window's app id" });
+      assert.deepEqual([...new Set(appIds)], ["io.roamdesk.app.v2"]);
+    } else {
+      const byClass = await waitFor(() => xdotool({ env }, ["search", "--onlyvisible", "--classname", "^io\\.roamdesk\\.app\\.v2$"]), {
+        what: "a window of that class",
+      });
+      assert.equal(await xdotool({ env }, ["getwindowname", byClass.split("\n")[0]]), "Roamdesk");
+    }
+  } finally {
+    await endTree(app);
     await endTree(bus.process);
     await endTree(display.process);
     fs.rmSync(home, { recursive: true, force: true });

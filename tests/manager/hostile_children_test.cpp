@@ -113,6 +113,22 @@ TEST(HostileNode, HungVersionQueryCountsAsUnreadableAndIsEnded) {
   fs::remove_all(dir);
 }
 
+// The deadline is for a program that hangs: one that exits in time ends the run,
+// and what it leaves running in its group on purpose lives on past the deadline.
+TEST(RunProcess, GroupMemberLeftByAProgramThatExitedInTimeOutlivesTheDeadline) {
+  constexpr auto kDeadline = 200ms;
+  const auto started = std::chrono::steady_clock::now();
+  auto exit = run_process({"/bin/sh", {"-c", "sleep 600 >/dev/null 2>&1 & echo $!"}, std::nullopt, kDeadline});
+  ASSERT_TRUE(exit) << exit.error();
+  EXPECT_TRUE(exit.value().success());
+  EXPECT_FALSE(exit.value().timed_out);
+  const pid_t member = std::stoi(exit.value().out);
+  EXPECT_NE(::getpgid(member), ::getpgid(0)) << "the member is not in the run's group";
+  std::this_thread::sleep_until(started + kDeadline + 500ms);
+  EXPECT_FALSE(process_gone(member)) << "the member was ended";
+  ::kill(member, SIGKILL);
+}
+
 TEST(RunProcess, KeepsTheLastBytesOfOutputBeyondTheCap) {
   const std::string size = std::to_string(3 * kMaxCapturedBytes);
   auto exit = run_process({"/bin/sh", {"-c", "head -c " + size + " /dev/zero | tr '\\0' x; printf END; exit 7"}, std::nullopt});

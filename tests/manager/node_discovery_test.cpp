@@ -104,6 +104,8 @@ TEST_F(FakeNodes, FailureTextsNameWhatToInstall) {
   failing_first.fixed = {failing, old};
   EXPECT_EQ(find_node(failing_first).error(),
             "Node.js 版本不符合要求（" + failing.string() + "：无法执行）：需要安装 Node.js ≥ 22" + site);
+  // The texts use the answers already given: each candidate was asked once.
+  EXPECT_EQ(queried(), queried({old, failing, old}));
 }
 
 TEST_F(FakeNodes, FindNodeReadsTheEnvironment) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "platform/linux/linux_platform.h"
 #include "settings/autostart.h"
 #include "settings/settings.h"
+#include "support/fake_launchctl.h"
 #include "support/temp_home.h"
 
 namespace rdk {
@@ -22,43 +22,17 @@ class OldMac : public LinuxPlatform {
   fs::path exe_;
 };
 
-// A temporary HOME, and a fake "launchctl" first on PATH that appends its arguments to a log.
+// A temporary HOME, and a fake "launchctl" first on PATH.
 class Autostart : public testing::Test {
  protected:
-  Autostart() {
-    fs::path bin = home.path() / "bin";
-    test::write_file(bin / "launchctl", "#!/bin/sh\necho \"$@\" >> \"" + launchctl_log().string() + "\"\nexit 3\n");
-    chmod((bin / "launchctl").c_str(), 0755);
-    path_.emplace("PATH", bin.string() + ":" + std::getenv("PATH"));
-  }
-
-  fs::path launchctl_log() const { return home.path() / "launchctl.log"; }
-  std::string launchctl_calls() const { return fs::exists(launchctl_log()) ? test::read_file(launchctl_log()) : ""; }
+  std::string launchctl_calls() const { return launchctl.calls(); }
   fs::path agent() const { return home.path() / "Library" / "LaunchAgents" / "io.roamdesk.app.v2.plist"; }
   fs::path xdg_entry() const { return home.path() / ".config" / "autostart" / "io.roamdesk.app.v2.desktop"; }
   void set_autostart(bool on) { ASSERT_TRUE(write_app_setting("autostart", on)); }
 
   test::TempHome home;
-  std::optional<test::ScopedEnv> path_;
+  test::FakeLaunchctl launchctl{home.path()};
 };
-
-TEST_F(Autostart, LaunchAgentPathIsUnderHome) { EXPECT_EQ(launch_agent_path(), agent()); }
-
-TEST_F(Autostart, RemovingTheLegacyAgentRunsLaunchctlOnlyWhenTheFileExists) {
-  remove_legacy_launch_agent();
-  EXPECT_EQ(launchctl_calls(), "");
-  test::write_file(agent(), "old");
-  remove_legacy_launch_agent();
-  EXPECT_EQ(launchctl_calls(), "remove io.roamdesk.app.v2\n");
-  EXPECT_FALSE(fs::exists(agent()));
-}
-
-TEST_F(Autostart, LegacyRemovalIgnoresAMissingLaunchctl) {
-  test::ScopedEnv no_path("PATH", "/nonexistent");
-  test::write_file(agent(), "old");
-  remove_legacy_launch_agent();
-  EXPECT_FALSE(fs::exists(agent()));
-}
 
 TEST_F(Autostart, NewSystemMigratesTheLegacyAgentToTheLoginItem) {
   test::write_file(agent(), "old");
@@ -172,15 +146,6 @@ TEST_F(Autostart, OldSystemReportsAnUnwritableAgentFolder) {
   Status s = sync_autostart(OldMac("/tmp/Roamdesk"));
   ASSERT_FALSE(s);
   EXPECT_NE(s.error().find("os error"), std::string::npos) << s.error();
-}
-
-TEST_F(Autostart, ProgramPrefersTheCopyInApplications) {
-  fs::path apps = home.path() / "Applications" / "Roamdesk.app" / "Contents" / "MacOS";
-  test::write_file(apps / "Roamdesk", "");
-  EXPECT_EQ(launch_agent_program("/Users/a/build/Roamdesk", apps), apps / "Roamdesk");
-  EXPECT_EQ(launch_agent_program("/Users/a/build/Other", apps), fs::path("/Users/a/build/Other"));
-  fs::create_directories(apps / "Folder");
-  EXPECT_EQ(launch_agent_program("/x/Folder", apps), fs::path("/x/Folder")) << "only a regular file counts";
 }
 
 }  // namespace

@@ -146,7 +146,9 @@ TEST_F(Settings, HostileFilesReadAsDefaultsAndAreKeptBesideWhenReplaced) {
   for (const HostileFile& f : hostile_files()) {
     test::write_file(config(), f.bytes);
     EXPECT_TRUE(app_setting_bool("autostart")) << f.name;
-    if (f.bytes != "[1]") EXPECT_EQ(read_user_config(), Json::object()) << f.name;
+    if (f.bytes != "[1]") {
+      EXPECT_EQ(read_user_config(), Json::object()) << f.name;
+    }
 
     ASSERT_TRUE(write_app_setting("autostart", false)) << f.name;
     EXPECT_EQ(test::read_file(config()), "{\n  \"appSettings\": {\n    \"autostart\": false\n  }\n}") << f.name;

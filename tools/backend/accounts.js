@@ -28,6 +28,10 @@ async function passwordMatches(password, stored) {
   return crypto.timingSafeEqual(Buffer.from(candidate, 'hex'), Buffer.from(hash, 'hex'));
 }
 
+// What an unknown address is checked against: derived once, so that signing in as one costs
+// the same single derivation as a known address and the answer time tells nothing.
+const UNKNOWN_USER_HASH = hashPassword('unknown user');
+
 const tokenHash = (token) => crypto.createHash('sha256').update(token).digest('hex');
 
 // The user as the auth API shows it.
@@ -58,8 +62,7 @@ export class Accounts {
   async signInWithPassword(email, password) {
     if (typeof email !== 'string' || typeof password !== 'string') throw INVALID_LOGIN();
     const { rows } = await this.db.query('select id, encrypted_password from auth.users where email = $1', [email.toLowerCase()]);
-    // Hash even for an unknown address, so that the answer time tells nothing.
-    const stored = rows[0]?.encrypted_password ?? (await hashPassword('unknown user'));
+    const stored = rows[0]?.encrypted_password ?? (await UNKNOWN_USER_HASH);
     if (!(await passwordMatches(password, stored)) || !rows[0]) throw INVALID_LOGIN();
     await this.db.query('update auth.users set last_sign_in_at = now() where id = $1', [rows[0].id]);
     const session = (await this.db.query('insert into auth.sessions (user_id) values ($1) returning id', [rows[0].id])).rows[0];
@@ -173,7 +176,7 @@ export class Accounts {
       local: ['delete from auth.sessions where id = $1', [claims.session_id]],
       others: ['delete from auth.sessions where user_id = $1 and id <> $2', [claims.sub, claims.session_id]],
     };
-    if (!statements[scope]) throw new AuthError(400, 'validation_failed', 'Unsupported logout scope');
+    if (!Object.hasOwn(statements, scope)) throw new AuthError(400, 'validation_failed', 'Unsupported logout scope');
     await this.db.query(...statements[scope]);
   }
 }

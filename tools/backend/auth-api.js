@@ -35,7 +35,7 @@ export function authRoutes(accounts, faults) {
     },
   };
   return async (route, request) => {
-    if (!routes[route]) return [404, { code: 404, error_code: 'not_found', msg: 'Not found' }];
+    if (!Object.hasOwn(routes, route)) return [404, { code: 404, error_code: 'not_found', msg: 'Not found' }];
     try {
       return await routes[route](request);
     } catch (error) {

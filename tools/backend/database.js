@@ -13,7 +13,12 @@ export const CLIENT_ROLES = new Set(['anon', 'authenticated', 'service_role']);
 
 // ticketTtlSeconds: lifetime of new pairing tickets, or null for the migration's default.
 export async function openDatabase({ ticketTtlSeconds = null } = {}) {
-  const db = await PGlite.create();
+  return prepareDatabase(await PGlite.create(), { ticketTtlSeconds });
+}
+
+// Sets up an empty database (anything with PGlite's query, exec and transaction) like a
+// hosted project and applies the migrations.
+export async function prepareDatabase(db, { ticketTtlSeconds = null } = {}) {
   await db.exec(fs.readFileSync(path.join(here, 'platform.sql'), 'utf8'));
   const migrations = fs.readdirSync(MIGRATIONS_DIR).filter((name) => name.endsWith('.sql')).sort();
   for (const name of migrations) {

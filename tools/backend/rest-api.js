@@ -92,9 +92,9 @@ export function restRoutes({ db, accounts, apiKey, faults }) {
       const dot = value.indexOf('.');
       const operator = value.slice(0, dot);
       const operand = value.slice(dot + 1);
-      if (operator === 'is' && IS_VALUES[operand]) {
+      if (operator === 'is' && Object.hasOwn(IS_VALUES, operand)) {
         clauses.push(`${column(name)} is ${IS_VALUES[operand]}`);
-      } else if (dot > 0 && OPERATORS[operator]) {
+      } else if (dot > 0 && Object.hasOwn(OPERATORS, operator)) {
         params.push(operand);
         clauses.push(`${column(name)} ${OPERATORS[operator]} $${firstParam + params.length - 1}`);
       } else {

@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import { Accounts } from './accounts.js';
 import { authRoutes } from './auth-api.js';
+import { controlRoutes, makeControlSecret, MAX_SLOW_MS } from './control-api.js';
 import { asRole, openDatabase } from './database.js';
 import { restRoutes } from './rest-api.js';
 
@@ -22,14 +23,19 @@ const USAGE = `usage: roamdesk-backend.js [switches]
   --refresh-reuse-window SECONDS
                         how long a used refresh token may come back for another successor
                         (default 10, as hosted); a later reuse ends the session's refresh family
-  --ticket-ttl SECONDS  lifetime of new pairing tickets (default: the schema's, 300)
+  --ticket-ttl SECONDS  lifetime of new pairing tickets (default: the schema's, 300; at most 900)
+  --panel-origin ORIGIN the one web origin whose pages may read the answers (default
+                        roamdesk://app, the panel's)
   --pid-file PATH       write the process id here once listening
+  --control-secret-file PATH
+                        write the secret of the stand-in's own routes here (mode 0600)
+                        before listening; without it those routes refuse every request
   --refuse-sign-in      fault: refuse every password sign-in as invalid credentials
   --fail-insert         fault: answer 500 to every table insert
-  --slow MS             fault: delay every API answer by MS milliseconds
-Routes of the stand-in itself (apikey required):
+  --slow MS             fault: delay every API answer by MS milliseconds (up to ${MAX_SLOW_MS})
+Routes of the stand-in itself (header X-Stand-In-Secret: the control secret):
   POST /stand-in/redeem {"ticket", "label"}  redeem a pairing ticket as the phone side does
-  POST /stand-in/faults {"refuseSignIn", "failInsert", "slowMs"}
+  POST /stand-in/faults {"refuseSignIn": bool, "failInsert": bool, "slowMs": MS}
   GET  /stand-in/requests  -> {"requests": [{"method", "path", "status", "time"}]}, the API
                            requests served (preflights and these routes left out)
 On start it prints "roamdesk-backend stand-in listening on http://127.0.0.1:{port}".`;
@@ -37,6 +43,7 @@ On start it prints "roamdesk-backend stand-in listening on http://127.0.0.1:{por
 const DEFAULT_KEY = 'sb_publishable_roamdesk_demo_key_0000000000000';
 const MAX_BODY = 1 << 20;
 const MAX_LOGGED = 1000;
+const PURGE_EVERY_MS = 3_600_000;
 
 function parseArgs(argv) {
   const options = {
@@ -47,10 +54,12 @@ function parseArgs(argv) {
     accessTtl: 3600,
     reuseWindow: 10,
     ticketTtl: null,
+    panelOrigin: 'roamdesk://app',
     pidFile: null,
+    controlSecretFile: null,
     faults: { refuseSignIn: false, failInsert: false, slowMs: 0 },
   };
-  const takesValue = new Set(['--port', '--user', '--key', '--jwt-secret', '--access-ttl', '--refresh-reuse-window', '--ticket-ttl', '--pid-file', '--slow']);
+  const takesValue = new Set(['--port', '--user', '--key', '--jwt-secret', '--access-ttl', '--refresh-reuse-window', '--ticket-ttl', '--panel-origin', '--pid-file', '--control-secret-file', '--slow']);
   for (let i = 0; i < argv.length; i++) {
     const name = argv[i];
     let value;
@@ -65,11 +74,13 @@ function parseArgs(argv) {
       case '--jwt-secret': options.jwtSecret = value; break;
       case '--access-ttl': options.accessTtl = positive(value, name); break;
       case '--refresh-reuse-window': options.reuseWindow = count(value, name, 999_999); break;
-      case '--ticket-ttl': options.ticketTtl = positive(value, name); break;
+      case '--ticket-ttl': options.ticketTtl = positive(value, name, 900); break;
+      case '--panel-origin': options.panelOrigin = value; break;
       case '--pid-file': options.pidFile = value; break;
+      case '--control-secret-file': options.controlSecretFile = value; break;
       case '--refuse-sign-in': options.faults.refuseSignIn = true; break;
       case '--fail-insert': options.faults.failInsert = true; break;
-      case '--slow': options.faults.slowMs = count(value, name); break;
+      case '--slow': options.faults.slowMs = count(value, name, MAX_SLOW_MS); break;
       case '--help': console.log(USAGE); process.exit(0); break;
       default: fail(`unknown switch ${name}`);
     }
@@ -96,8 +107,8 @@ function count(text, name, max = 86_400_000) {
   return Number(text);
 }
 
-function positive(text, name) {
-  const n = count(text, name, 999_999);
+function positive(text, name, max = 999_999) {
+  const n = count(text, name, max);
   if (n === 0) fail(`${name} must be at least 1`);
   return n;
 }
@@ -116,16 +127,15 @@ function readBody(req) {
   });
 }
 
-// The browser panel calls from its own origin; answer like the hosted gateway does.
-const CORS = {
-  'Access-Control-Allow-Origin': '*',
-  'Access-Control-Expose-Headers': 'Content-Range, Content-Profile, X-Supabase-Api-Version',
-};
+// The browser panel calls from its own origin; no other web page may read the answers.
+function allowPanelOrigin(res, origin) {
+  res.setHeader('Access-Control-Allow-Origin', origin);
+  res.setHeader('Access-Control-Expose-Headers', 'Content-Range, Content-Profile, X-Supabase-Api-Version');
+}
 
 function send(res, status, body, headers = {}) {
   const text = body === null || body === undefined ? '' : typeof body === 'string' ? body : JSON.stringify(body);
   res.writeHead(status, {
-    ...CORS,
     ...(text ? { 'Content-Type': 'application/json; charset=utf-8' } : {}),
     ...headers,
     'Content-Length': Buffer.byteLength(text),
@@ -135,7 +145,6 @@ function send(res, status, body, headers = {}) {
 
 function answerPreflight(req, res) {
   res.writeHead(204, {
-    ...CORS,
     'Access-Control-Allow-Methods': 'GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS',
     'Access-Control-Allow-Headers': req.headers['access-control-request-headers'] || 'authorization, apikey, content-type',
     'Access-Control-Max-Age': '3600',
@@ -150,13 +159,25 @@ function loggedPath(url) {
   return `${url.pathname}?${kept.map((name) => `${name}=${encodeURIComponent(url.searchParams.get(name))}`).join('&')}`;
 }
 
+// Compares in a time that does not tell how much of a guess was right.
+function sameSecret(given, expected) {
+  const a = Buffer.from(String(given ?? ''));
+  const b = Buffer.from(expected);
+  return a.length === b.length && crypto.timingSafeEqual(a, b);
+}
+
 function apiKeyProblem(req, key) {
   const given = req.headers.apikey;
   if (!given) return { message: 'No API key found in request', hint: 'No `apikey` request header was found.' };
-  const a = Buffer.from(given);
-  const b = Buffer.from(key);
-  if (a.length !== b.length || !crypto.timingSafeEqual(a, b)) return { message: 'Invalid API key', hint: 'Double check your API key.' };
+  if (!sameSecret(given, key)) return { message: 'Invalid API key', hint: 'Double check your API key.' };
   return null;
+}
+
+// What the hosted project's scheduler does: drop used and expired tickets older than a day.
+function purgeOldTicketsHourly(db) {
+  const purge = () => asRole(db, 'service_role', { role: 'service_role' }, (tx) => tx.query('select public.purge_pairing_tickets()'))
+    .catch((error) => console.error(`roamdesk-backend stand-in: purging tickets: ${error.message}`));
+  setInterval(purge, PURGE_EVERY_MS).unref();
 }
 
 async function main() {
@@ -169,38 +190,21 @@ async function main() {
   const auth = authRoutes(accounts, faults);
   const rest = restRoutes({ db, accounts, apiKey: options.key, faults });
   const served = [];
-
-  const standIn = {
-    'POST /stand-in/redeem': async (body) => {
-      if (typeof body.ticket !== 'string') return [400, { error: 'ticket (text) is required' }];
-      const label = typeof body.label === 'string' ? body.label : null;
-      try {
-        const { rows } = await asRole(db, 'service_role', { role: 'service_role' },
-          (tx) => tx.query('select public.redeem_pairing_ticket($1, $2) as owner', [body.ticket, label]));
-        if (!rows[0].owner) return [404, { error: 'no pending ticket with this id (unknown, expired or already redeemed)' }];
-        return [200, { ok: true, userId: rows[0].owner }];
-      } catch (error) {
-        return [400, { error: error.message }];
-      }
-    },
-    'POST /stand-in/faults': (body) => {
-      for (const name of Object.keys(faults)) if (name in body) faults[name] = body[name];
-      return [200, { faults }];
-    },
-    'GET /stand-in/requests': () => [200, { requests: served }],
-  };
+  const control = controlRoutes({ db, faults, served });
+  const controlSecret = makeControlSecret(options.controlSecretFile);
+  purgeOldTicketsHourly(db);
 
   const server = http.createServer(async (req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const route = `${req.method} ${url.pathname}`;
+    allowPanelOrigin(res, options.panelOrigin);
     try {
       if (req.method === 'OPTIONS') return answerPreflight(req, res);
-      if (!standIn[route]) {
-        res.on('finish', () => {
-          served.push({ method: req.method, path: loggedPath(url), status: res.statusCode, time: new Date().toISOString() });
-          if (served.length > MAX_LOGGED) served.shift();
-        });
-      }
+      if (url.pathname.startsWith('/stand-in/')) return await answerControl(req, res, route);
+      res.on('finish', () => {
+        served.push({ method: req.method, path: loggedPath(url), status: res.statusCode, time: new Date().toISOString() });
+        if (served.length > MAX_LOGGED) served.shift();
+      });
       const problem = apiKeyProblem(req, options.key);
       if (problem) return send(res, 401, problem);
       const text = await readBody(req);
@@ -208,10 +212,6 @@ async function main() {
       let badJson = false;
       try { if (text) body = JSON.parse(text); } catch { badJson = true; }
 
-      if (standIn[route]) {
-        if (badJson || body === null || typeof body !== 'object') return send(res, 400, { error: 'body is not a JSON object' });
-        return send(res, ...(await standIn[route](body)));
-      }
       if (faults.slowMs) await new Promise((resolve) => setTimeout(resolve, faults.slowMs));
       if (url.pathname.startsWith('/auth/v1/')) {
         if (badJson || body === null || typeof body !== 'object') return send(res, 400, { code: 400, error_code: 'bad_json', msg: 'Could not parse request body as JSON' });
@@ -228,6 +228,17 @@ async function main() {
       if (!res.headersSent) send(res, error.message === 'body too large' ? 413 : 500, { message: error.message });
     }
   });
+
+  async function answerControl(req, res, route) {
+    if (!sameSecret(req.headers['x-stand-in-secret'], controlSecret)) {
+      return send(res, 401, { error: 'the X-Stand-In-Secret header must hold the secret from --control-secret-file' });
+    }
+    if (!Object.hasOwn(control, route)) return send(res, 404, { error: `no stand-in route ${route}` });
+    let body = {};
+    try { body = JSON.parse((await readBody(req)) || '{}'); } catch { body = null; }
+    if (body === null || typeof body !== 'object' || Array.isArray(body)) return send(res, 400, { error: 'body is not a JSON object' });
+    return send(res, ...(await control[route](body)));
+  }
 
   server.on('error', (error) => {
     console.error(`roamdesk-backend stand-in: ${error.message}`);

@@ -34,7 +34,7 @@ bool authentication_declined(const ProcessExit& exit) {
 Result<AdminRun> run_script_as_admin(const std::filesystem::path& script, const std::filesystem::path& argument) {
   auto exit = run_process(
       {"pkexec", {"/bin/bash", "-c", kStatusWrapper, script.string(), argument.string()}, std::nullopt});
-  if (!exit) return Failure{exit.error()};
+  if (!exit) return exit.failure();
   ProcessExit& done = exit.value();
   AdminRunEnd end = done.success()                  ? AdminRunEnd::Succeeded
                     : authentication_declined(done) ? AdminRunEnd::Cancelled

@@ -11,6 +11,7 @@
 
 #include "build_settings.h"
 #include "core/atomic_file.h"
+#include "core/g_ptr.h"
 
 namespace rdk {
 
@@ -20,6 +21,8 @@ const Platform& platform() {
   static const LinuxPlatform backend;
   return backend;
 }
+
+std::string_view platform_name() { return "linux"; }
 
 fs::path home_dir() {
   const char* home = std::getenv("HOME");
@@ -118,21 +121,16 @@ bool entry_flag(GKeyFile* entry, const char* key, bool when_absent) {
 bool LinuxPlatform::login_item_enabled() const {
   auto program = executable_path();
   if (!program) return false;
-  GKeyFile* entry = g_key_file_new();
-  bool enabled = false;
-  if (g_key_file_load_from_file(entry, autostart_entry_path().c_str(), G_KEY_FILE_NONE, nullptr)) {
-    char* exec = g_key_file_get_string(entry, G_KEY_FILE_DESKTOP_GROUP, "Exec", nullptr);
-    enabled = !entry_flag(entry, "Hidden", false) && entry_flag(entry, "X-GNOME-Autostart-enabled", true) &&
-              exec_words(exec) == std::vector<std::string>{program.value().string(), "--autostart"};
-    g_free(exec);
-  }
-  g_key_file_free(entry);
-  return enabled;
+  const g_ptr<GKeyFile, g_key_file_free> entry{g_key_file_new()};
+  if (!g_key_file_load_from_file(entry.get(), autostart_entry_path().c_str(), G_KEY_FILE_NONE, nullptr)) return false;
+  const g_ptr<char, g_free> exec{g_key_file_get_string(entry.get(), G_KEY_FILE_DESKTOP_GROUP, "Exec", nullptr)};
+  return !entry_flag(entry.get(), "Hidden", false) && entry_flag(entry.get(), "X-GNOME-Autostart-enabled", true) &&
+         exec_words(exec.get()) == std::vector<std::string>{program.value().string(), "--autostart"};
 }
 
 Status LinuxPlatform::login_item_register() const {
   auto program = executable_path();
-  if (!program) return Failure{program.error()};
+  if (!program) return program.failure();
   return write_file_atomically(autostart_entry_path(), autostart_entry(program.value()));
 }
 

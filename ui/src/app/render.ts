@@ -15,6 +15,7 @@ import {
 import { daemonFacts } from "../model/daemon-facts";
 import { setText, setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
+import { platformTexts } from "../runtime/platform";
 import { computeStatus, statusSubLine } from "../model/status";
 import { compareVersions } from "../model/versions";
 import { renderProviders } from "../workbench/providers";
@@ -91,7 +92,7 @@ export function renderConnectionInfo(p: Panel): void {
   setText(el.pwToggle, password.toggleText);
   el.pwToggle.disabled = !password.toggleEnabled;
 
-  setText(el.netLink, linkText(vm.daemonStatus));
+  setText(el.netLink, linkText(vm.daemonStatus, platformTexts().computer));
   setText(el.netTraffic, trafficText(vm.daemonStatus));
   renderProviders(p);
 }

@@ -88,14 +88,15 @@ export function passwordView(config: WorkbenchConfig | null, shown: boolean): Pa
   };
 }
 
-export function linkText(status: DaemonStatus | null): string {
+// `computer` names this side of the link ("Mac", "电脑").
+export function linkText(status: DaemonStatus | null, computer: string): string {
   const transport = status?.transport;
   if (transport?.running !== true) return NONE;
   if (!phoneConnected(status)) return "无手机接入（数据面就绪）";
   const rtt = finiteRtt(status);
-  if (transport.pairType === "p2p") return rtt === null ? "Mac ↔ 手机 直连" : `Mac ↔ 手机 直连（${rtt} ms）`;
+  if (transport.pairType === "p2p") return rtt === null ? `${computer} ↔ 手机 直连` : `${computer} ↔ 手机 直连（${rtt} ms）`;
   if (transport.pairType === "relay") {
-    return rtt === null ? "Mac → TURN 中继 → 手机" : `Mac → TURN 中继 → 手机｜端到端 ${rtt} ms`;
+    return rtt === null ? `${computer} → TURN 中继 → 手机` : `${computer} → TURN 中继 → 手机｜端到端 ${rtt} ms`;
   }
   return "已连接";
 }

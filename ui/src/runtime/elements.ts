@@ -56,6 +56,8 @@ export function findElements(doc: Document) {
     daemonAuthHint: element("daemon-auth-hint"),
     autostartToggle: checkbox("autostart-toggle"),
     trayVisibleToggle: checkbox("tray-visible-toggle"),
+    trayVisibleLabel: element("tray-visible-label"),
+    trayWayBack: element("tray-way-back"),
     autoOpenConsoleToggle: checkbox("auto-open-console-toggle"),
     aboutApp: element("about-app"),
     exportDiagnostics: button("export-diagnostics"),

@@ -10,6 +10,7 @@ import {
 } from "../model/fda";
 import { applyPageGate } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
+import { platformTexts } from "../runtime/platform";
 import { withBusyButton } from "../runtime/busy-button";
 import { singleFlight } from "../runtime/single-flight";
 import type { FdaProbeReply } from "../model/records";
@@ -63,13 +64,9 @@ async function recheck(p: Panel): Promise<void> {
   );
 }
 
-export function runsOnMac(userAgent: string): boolean {
-  return userAgent.includes("Macintosh") || userAgent.includes("Mac OS X");
-}
-
 export function wirePermissionGate(p: Panel): void {
   p.el.permOpen.addEventListener("click", () => openFdaSettings(p));
   p.el.fdaOpen.addEventListener("click", () => openFdaSettings(p));
   p.el.permRecheck.addEventListener("click", () => void recheck(p));
-  setVisible(p.el.fdaCard, runsOnMac(navigator.userAgent));
+  setVisible(p.el.fdaCard, platformTexts().fullDiskAccess);
 }

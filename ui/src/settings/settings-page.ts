@@ -1,6 +1,7 @@
 import { appVersion, errorText, invoke } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
 import { setText } from "../runtime/elements";
+import { platformTexts } from "../runtime/platform";
 import type { Panel } from "../runtime/panel";
 import type { AppSettings } from "../model/records";
 import { refreshWorkbench } from "../polls/refresh";
@@ -18,13 +19,14 @@ interface AppSwitch {
 }
 
 function appSwitches(p: Panel): AppSwitch[] {
+  const texts = platformTexts();
   return [
     { input: p.el.autostartToggle, key: "autostart", onText: "已开启开机自动启动", offText: "已关闭开机自动启动" },
     {
       input: p.el.trayVisibleToggle,
       key: "trayVisible",
-      onText: "菜单栏圆点已显示",
-      offText: "菜单栏圆点已隐藏：从「应用程序」再次打开可唤回本面板",
+      onText: texts.trayShown,
+      offText: texts.trayHidden,
     },
     {
       input: p.el.autoOpenConsoleToggle,
@@ -90,11 +92,15 @@ async function exportDiagnostics(p: Panel): Promise<void> {
 
 export function showAppVersion(p: Panel): void {
   appVersion()
-    .then((version) => setText(p.el.aboutApp, `Roamdesk macOS ${version}`))
+    .then((version) => setText(p.el.aboutApp, `${platformTexts().appName} ${version}`))
     .catch(() => {});
 }
 
 export function wireSettingsPage(p: Panel): void {
+  const texts = platformTexts();
+  setText(p.el.aboutApp, texts.appName);
+  setText(p.el.trayVisibleLabel, texts.trayVisibleLabel);
+  setText(p.el.trayWayBack, texts.trayWayBack);
   for (const appSwitch of appSwitches(p)) {
     appSwitch.input.addEventListener("change", () => void changeAppSetting(p, appSwitch));
   }

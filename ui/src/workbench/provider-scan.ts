@@ -1,22 +1,27 @@
 import { errorText, invoke } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
+import { platformTexts } from "../runtime/platform";
 import { singleFlight } from "../runtime/single-flight";
 import { refreshWorkbench } from "../polls/refresh";
 import type { ScanReply } from "../model/records";
 import { providerConsentNeeded } from "./providers";
 
-// The wider provider scan needs the system's consent, which lasts one boot. The panel asks by
-// itself once per boot (the manager records the boot it was asked in); the button asks again.
+// The wider provider scan needs the system's consent on macOS, which lasts one boot. The panel
+// asks by itself once per boot (the manager records the boot it was asked in); the button asks
+// again. Where the system asks nothing, the scan runs just as often, without a word about consent.
 // Every caller shares the one scan in flight.
 
 const scanOnce = singleFlight(async (p: Panel): Promise<void> => {
-  p.showToast("每次重启后 macOS 需重新确认一次：请在系统弹窗点「允许」，本次开机内不再询问");
+  const asks = platformTexts().providerConsent;
+  if (asks) p.showToast("每次重启后 macOS 需重新确认一次：请在系统弹窗点「允许」，本次开机内不再询问");
   try {
     const reply = await invoke<ScanReply | null>("console_scan");
-    p.showToast(
-      reply?.granted === true ? "授权完成，本次开机内不再询问" : "未完成授权——本次开机不再自动询问，可在设置页随时手动重试",
-    );
+    if (asks) {
+      p.showToast(
+        reply?.granted === true ? "授权完成，本次开机内不再询问" : "未完成授权——本次开机不再自动询问，可在设置页随时手动重试",
+      );
+    }
     await refreshWorkbench(p);
   } catch (reason) {
     p.showToast(errorText(reason));

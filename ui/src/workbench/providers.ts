@@ -1,5 +1,6 @@
 import { setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
+import { platformTexts } from "../runtime/platform";
 import type { Provider, WorkbenchConfig } from "../model/records";
 
 // The card "模型接入（自动发现）": the providers the workbench manager found, and whether the
@@ -83,7 +84,7 @@ function renderProviderList(list: HTMLElement, providers: Provider[]): void {
 
 export function renderProviders(p: Panel): void {
   const config = p.vm.workbenchConfig;
-  setVisible(p.el.providerAuth, providerConsentNeeded(config));
+  setVisible(p.el.providerAuth, platformTexts().providerConsent && providerConsentNeeded(config));
   setVisible(p.el.claudeMissing, claudeMissing(config));
   const providers = Array.isArray(config?.providers) ? config.providers : [];
   renderProviderList(

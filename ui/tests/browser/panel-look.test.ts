@@ -9,10 +9,10 @@ import { installFakePageApi, type Script } from "./fake-page-api";
 import { serveDirectory, type StaticServer } from "./static-server";
 
 // The production build of the panel in headless Chromium, against scripted native replies.
-// Screenshots land in artifacts/panel/ for a look by eye.
+// Screenshots land in build/artifacts/panel/ for a look by eye.
 
 const uiDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-const artifactsDir = process.env.RDK_ARTIFACTS_DIR ?? resolve(uiDir, "../artifacts/panel");
+const artifactsDir = process.env.RDK_ARTIFACTS_DIR ?? resolve(uiDir, "../build/artifacts/panel");
 
 const CHROMIUM_ARGS = [
   "--headless",
@@ -85,8 +85,10 @@ interface Opened {
   problems: string[];
 }
 
-async function open(script: Script): Promise<Opened> {
+// `platform`: what the shell says it runs on (none: the macOS shell).
+async function open(script: Script, platform?: string): Promise<Opened> {
   const page = await context.newPage();
+  if (platform) await page.addInitScript((name) => Object.defineProperty(window, "roamdeskPlatform", { value: name }), platform);
   const problems: string[] = [];
   page.on("pageerror", (error) => problems.push(error.message));
   page.on("console", (message) => {
@@ -348,6 +350,108 @@ describe("panel in Chromium", () => {
     expect(await page.locator("#qr-box").isHidden()).toBe(true);
     expect(await page.locator("#qr-hint").isHidden()).toBe(true);
     expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
+// Text against the first opaque background behind it, as WCAG's contrast ratio; the texts
+// under 4.5:1 as "selector ratio". Disabled controls are exempt. Serialised into the page.
+function lowContrastTexts(): string[] {
+  const channels = (colour: string) => colour.match(/[\d.]+/g)!.map(Number);
+  const luminance = ([r, g, b]: number[]) => {
+    const linear = (c: number) => (c / 255 <= 0.03928 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+  };
+  const backgroundOf = (element: Element | null): number[] => {
+    for (; element; element = element.parentElement) {
+      const colour = channels(getComputedStyle(element).backgroundColor);
+      if (colour.length < 4 || colour[3] === 1) return colour;
+    }
+    return [255, 255, 255];
+  };
+  const found: string[] = [];
+  for (const element of document.querySelectorAll("body *")) {
+    const ownText = [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent!.trim());
+    if (!ownText || !element.checkVisibility({ opacityProperty: true }) || element.closest(":disabled")) continue;
+    const [light, dark] = [luminance(channels(getComputedStyle(element).color)), luminance(backgroundOf(element))].sort((a, b) => b - a);
+    const ratio = (light + 0.05) / (dark + 0.05);
+    if (ratio < 4.5) found.push(`${element.id ? `#${element.id}` : element.className || element.tagName} ${ratio.toFixed(2)}`);
+  }
+  return found;
+}
+
+describe("panel in the desktop's light and dark themes, at scale 1 and 2", () => {
+  const signedOutP2P = daemonWith({ running: true, peerState: "connected", pairType: "p2p", rttMs: 12 });
+  const pages: Array<{ name: string; script: Script; show: (page: Page) => Promise<unknown> }> = [
+    { name: "home", script: signedOutP2P, show: (page) => page.locator("#qr-gate").waitFor() },
+    {
+      name: "workbench",
+      script: {
+        ...signedOutP2P,
+        daemon_services: { value: { services: [{ name: "localhost:8888", localPort: 8888, externalPort: 20001, running: true }] } },
+        daemon_services_discover: { value: { candidates: [{ name: "localhost:5173", localPort: 5173, kind: "website" }] } },
+        daemon_doctor: { value: { transport: { running: true }, turn: [{ name: "tokyo", host: "turn-tyo.roamdesk.io:3478", latencyMs: 42 }] } },
+      },
+      show: async (page) => {
+        await page.locator("#status-text", { hasText: "P2P 直连" }).waitFor();
+        await page.locator('.tab[data-tab="details"]').click();
+        await page.locator("#doctor-body", { hasText: "tokyo" }).waitFor();
+      },
+    },
+    {
+      name: "settings",
+      script: signedOutP2P,
+      show: async (page) => {
+        await page.locator("#status-text", { hasText: "P2P 直连" }).waitFor();
+        await page.locator('.tab[data-tab="settings"]').click();
+        await page.locator("#about-app").waitFor();
+      },
+    },
+    {
+      name: "permission-lock",
+      script: { ...signedOutP2P, probe_full_disk_access: { value: { fda: "denied" } } },
+      show: (page) => page.locator("#page-permission").waitFor(),
+    },
+  ];
+
+  for (const { name, script, show } of pages) {
+    it(name, async () => {
+      const { page, problems } = await open(script, "linux");
+      await show(page);
+      await page.waitForFunction(() => document.getAnimations().length === 0);
+      const screen = await context.newCDPSession(page);
+      const background = () => style(page, "body", "background-color");
+      for (const scale of [1, 2]) {
+        await screen.send("Emulation.setDeviceMetricsOverride", { width: 480, height: 760, deviceScaleFactor: scale, mobile: false });
+        // The desktop switches while the page shows: the page follows without a reload.
+        await page.emulateMedia({ colorScheme: "light" });
+        expect(await background()).toBe("rgb(255, 255, 255)");
+        await shoot(page, `theme-light-${name}-scale${scale}`);
+        await page.emulateMedia({ colorScheme: "dark" });
+        expect(await background()).toBe("rgb(10, 10, 10)");
+        await shoot(page, `theme-dark-${name}-scale${scale}`);
+      }
+      expect(await page.evaluate(lowContrastTexts)).toEqual([]);
+      expect(problems).toEqual([]);
+      await page.close();
+    });
+  }
+
+  it("keeps the accents, the lamp colours, light tiles under the codes and the white logos on dark", async () => {
+    const { page } = await open(daemonWith({ running: true, peerState: "connected", pairType: "relay", rttMs: 48 }));
+    await page.emulateMedia({ colorScheme: "dark" });
+    await page.locator("#status-text", { hasText: "TURN 中转" }).waitFor();
+    expect(await style(page, "#lamp", "background-color")).toBe("rgb(123, 201, 111)");
+    expect(await style(page, ":root", "--rdk-accent")).toBe("#ff6b4a");
+    expect(await style(page, ":root", "--rdk-ok")).toBe("#0a8a5f");
+    expect(await style(page, ":root", "--rdk-warn")).toBe("#b26a00");
+    // The code is black on white for the scanners, its pixels squares at any scale.
+    expect(await style(page, "#qr-canvas", "background-color")).toBe("rgb(255, 255, 255)");
+    expect(await style(page, "#qr-canvas", "image-rendering")).toBe("pixelated");
+    expect(await style(page, "#qr-mosaic", "background-color")).toBe("rgb(255, 255, 255)");
+    expect(await style(page, ".band", "background-color")).toBe("rgb(0, 0, 0)");
+    expect(await style(page, ".band-word", "color")).toBe("rgb(255, 255, 255)");
+    expect(await style(page, ".perm-logo", "content")).toMatch(/\/brand\/motif-white\.svg/);
     await page.close();
   });
 });

@@ -17,7 +17,7 @@ afterAll(() => backend.stop());
 async function standIn(route: string, body: object): Promise<Response> {
   return fetch(`${backend.url}${route}`, {
     method: "POST",
-    headers: { apikey: backend.key, "content-type": "application/json" },
+    headers: { "x-stand-in-secret": backend.controlSecret, "content-type": "application/json" },
     body: JSON.stringify(body),
   });
 }

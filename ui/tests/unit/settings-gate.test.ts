@@ -174,11 +174,11 @@ describe("settings page", () => {
     expect(button.disabled).toBe(false);
   });
 
-  it("shows the version in the About card and hides the macOS privacy card elsewhere", async () => {
+  it("shows the version in the About card and, from a shell that names no other platform, the macOS privacy card", async () => {
     const h = setUpPanel();
     startPanel(h.p);
     await settle();
     expect(h.byId("about-app").textContent).toBe("Roamdesk macOS 2.0.0-beta.11");
-    expect(h.byId("fda-card").hidden).toBe(true);
+    expect(h.byId("fda-card").hidden).toBe(false);
   });
 });

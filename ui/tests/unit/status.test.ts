@@ -77,7 +77,7 @@ describe("connection card rows", () => {
     ["relay, nothing known", running({ peerState: "connected", pairType: "relay" }), "TURN 中转", "Mac → TURN 中继 → 手机"],
     ["other pair type", running({ peerState: "connected", pairType: "?" }), "已连接", "已连接"],
   ])("%s", (_name, status, dataPlane, link) => {
-    expect([dataPlaneText(status), linkText(status)]).toEqual([dataPlane, link]);
+    expect([dataPlaneText(status), linkText(status, "Mac")]).toEqual([dataPlane, link]);
   });
 
   it("traffic reads both directions with two spaces between", () => {

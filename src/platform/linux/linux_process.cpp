@@ -82,9 +82,9 @@ Result<Spawned> spawn(const ProcessRequest& request) {
   auto in = make_pipe();
   auto out = make_pipe();
   auto err = make_pipe();
-  if (!in) return Failure{in.error()};
-  if (!out) return Failure{out.error()};
-  if (!err) return Failure{err.error()};
+  if (!in) return in.failure();
+  if (!out) return out.failure();
+  if (!err) return err.failure();
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -214,7 +214,7 @@ ProcessExit collect(Spawned& child, std::optional<milliseconds> deadline) {
 
 Result<ProcessExit> run_process(const ProcessRequest& request) {
   auto child = spawn(request);
-  if (!child) return Failure{child.error()};
+  if (!child) return child.failure();
   return collect(child.value(), request.deadline);
 }
 
