@@ -1,14 +1,71 @@
-// The program: the GTK shell with every command body, the tray's menu actions
-// and the settings the shell starts with.
+// The program: its command line, the log, then the GTK shell with every command
+// body and the tray's menu actions. --help, --version and --diagnostics are
+// answered before any toolkit starts, so they need no display. The shell starts
+// with the start-at-login entry synchronised and the tray visibility setting.
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 #include "app/app_commands.h"
+#include "app/command_line.h"
+#include "app/diagnostics_bundle.h"
+#include "app/diagnostics_command.h"
 #include "app/tray_menu_handler.h"
+#include "build_settings.h"
+#include "core/log.h"
 #include "gtk/gtk_application.h"
+#include "gtk/gtk_versions.h"
+#include "platform/system_facts.h"
 #include "settings/autostart.h"
 #include "settings/settings.h"
 
+namespace {
+
+bool verbose_asked(const rdk::CommandLine& line) {
+  const char* level = std::getenv("ROAMDESK_LOG");
+  return line.verbose || (level && std::string_view(level) == "debug");
+}
+
+int write_bundle(const rdk::CommandLine& line) {
+  std::error_code ec;
+  auto written = rdk::write_diagnostics_bundle(rdk::bundle_path(line.diagnostics_file, std::filesystem::current_path(ec)),
+                                               rdk::toolkit_versions());
+  rdk::log::flush();
+  if (!written) {
+    std::fprintf(stderr, "%s\n", written.error().c_str());
+    return 1;
+  }
+  std::printf("%s\n", written.value().c_str());
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const rdk::CommandLine line = rdk::read_command_line({argv + 1, argv + argc});
+  switch (line.action) {
+    case rdk::CommandLine::Action::Help:
+      std::fputs(rdk::usage_text().c_str(), stdout);
+      return 0;
+    case rdk::CommandLine::Action::Version:
+      std::printf("%s %s\n", rdk::build::kProductName, rdk::build::kVersion);
+      return 0;
+    case rdk::CommandLine::Action::Invalid:
+      std::fprintf(stderr, "roamdesk: %s\n\n%s", line.problem.c_str(), rdk::usage_text().c_str());
+      return 2;
+    case rdk::CommandLine::Action::Diagnostics:
+    case rdk::CommandLine::Action::RunApp:
+      break;
+  }
+  rdk::log::start({.folder = rdk::log_folder(), .verbose = verbose_asked(line)});
+  if (line.action == rdk::CommandLine::Action::Diagnostics) return write_bundle(line);
   return rdk::run(argc, argv,
-                  {.plug_commands = rdk::plug_app_commands,
+                  {.plug_commands =
+                       [](rdk::CommandSurface& surface, rdk::AppShell& shell, rdk::SharedTrayItems& tray,
+                          rdk::TrayVisibilityChange change_tray) {
+                         rdk::plug_app_commands(surface, shell, tray, std::move(change_tray));
+                         rdk::plug_diagnostics_command(surface, rdk::toolkit_versions());
+                       },
                    .on_tray_choice = rdk::on_tray_menu_choice,
                    .sync_autostart = [] { (void)rdk::sync_autostart(); },
                    .tray_visible = [] { return rdk::app_setting_bool("trayVisible"); }});

@@ -9,6 +9,7 @@
 #include "console/console_url.h"
 #include "console/page_load.h"
 #include "console/port_probe.h"
+#include "core/log.h"
 
 namespace rdk {
 
@@ -21,7 +22,9 @@ std::string watchdog_check_script(bool purged) {
 
 void purge_console_local_storage(ConsoleWindow& console, const std::string& url_text) {
   Result<ConsoleUrl> url = parse_console_url(url_text);
-  if (url && !url.value().host.empty()) console.clear_local_storage(url.value().host);
+  if (!url || url.value().host.empty()) return;
+  log::info("console", "stuck auto-login: local storage of " + url.value().host + " cleared");
+  console.clear_local_storage(url.value().host);
 }
 
 namespace {
@@ -81,9 +84,10 @@ bool retire(ConsoleWindow& console, const Target& checked) {
 // Loads the target's URL unless a show has re-targeted the watchdog since it
 // was read. The lock is held across the navigation (the UI thread never takes
 // it), so a show's own navigation always comes last.
-void load(ConsoleWindow& console, const Watchdog& watchdog, const Target& target) {
+void load(ConsoleWindow& console, const Watchdog& watchdog, const Target& target, std::string_view why) {
   std::lock_guard lock(watchdogs_mutex);
   if (watchdog.target.generation != target.generation) return;
+  log::info("console", "watchdog reloads the workbench page: " + std::string(why));
   PAGE_LOAD.started();
   (void)console.navigate(target.url);
 }
@@ -108,17 +112,17 @@ void watch(AppShell& shell, Watchdog& watchdog, WatchdogTiming timing) {
       up = false;
       continue;
     }
-    if (!up) load(console, watchdog, target);
+    if (!up) load(console, watchdog, target, "its port answers again");
     console.evaluate(watchdog_check_script(purged));
     // The title shows the mark of an earlier check: evaluation does not wait for the page.
     if (!purged && console.title() == kStuckTitle) {
       purge_console_local_storage(console, target.url);
-      load(console, watchdog, target);
+      load(console, watchdog, target, "after clearing a stuck auto-login");
       purged = true;
       up = true;
       continue;
     }
-    if (PAGE_LOAD.failed_or_stuck(timing.stuck_after)) load(console, watchdog, target);
+    if (PAGE_LOAD.failed_or_stuck(timing.stuck_after)) load(console, watchdog, target, "the page failed or is stuck");
     up = true;
   }
 }

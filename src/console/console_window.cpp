@@ -1,6 +1,7 @@
 #include "console/console_window.h"
 
 #include "console/console_url.h"
+#include "core/log.h"
 #include "console/console_watchdog.h"
 #include "console/page_load.h"
 #include "console/port_probe.h"
@@ -12,6 +13,8 @@ Status show_console_window(AppShell& shell, const std::string& url_text) {
   Result<ConsoleUrl> url = parse_console_url(url_text);
   if (!url) return url.failure();
   const uint16_t port = url.value().port;
+  // The port only: the URL may carry the auto-login ticket.
+  log::info("console", "workbench window shown for port " + std::to_string(port));
   remove_console_service_workers();
 
   ConsoleWindow& console = shell.console();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "core/log.h"
 #include "platform/platform.h"
 
 namespace rdk {
@@ -47,6 +48,7 @@ void remove_store_directories(const fs::path& store, std::string_view name) {
   for (const fs::path& dir : doomed) {
     std::error_code ec;
     fs::remove_all(dir, ec);
+    log::info("console", "removed " + dir.string() + (ec ? " (failed: " + ec.message() + ")" : ""));
   }
 }
 

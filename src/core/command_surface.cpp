@@ -1,6 +1,9 @@
 #include "core/command_surface.h"
 
+#include <chrono>
 #include <stdexcept>
+
+#include "core/log.h"
 
 namespace rdk {
 
@@ -26,12 +29,27 @@ Result<Json> CommandSurface::run_in_task(const CommandSpec& command, const Json&
   }
 }
 
+namespace {
+
+// Each outcome with its duration; a poll's repeats stay at debug level.
+ReplyFn logging(const std::string& name, ReplyFn reply) {
+  return [name, reply = std::move(reply), started = std::chrono::steady_clock::now()](Result<Json> outcome) {
+    log::on_change(outcome ? log::Level::Info : log::Level::Warning, "command", name,
+                   outcome ? "ok" : "failed: " + outcome.error(), log::took(started));
+    reply(std::move(outcome));
+  };
+}
+
+}  // namespace
+
 void CommandSurface::dispatch(const std::string& name, const Json& args, ReplyFn reply) {
   const CommandSpec* command = find_command(name);
   if (!command) {
+    log::warning("bridge", "call of an unknown command refused: " + name);
     reply(Failure{"Command " + name + " not found"});
     return;
   }
+  reply = logging(name, std::move(reply));
   if (command->runs_on == RunsOn::UiThread) {
     Result<Json> taken = take_args(*command, args);
     reply(taken ? run_body(*command, taken.value()) : taken);

@@ -37,6 +37,7 @@ const std::vector<CommandSpec>& command_table() {
       {"app_settings_set",
        {{"autostart", OptionalBoolean}, {"trayVisible", OptionalBoolean}, {"autoOpenConsole", OptionalBoolean}},
        OwnTask},
+      {"app_export_diagnostics", {}, BlockingWorker},
   };
   return table;
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/json_reader.h"
+#include "core/log.h"
 #include "daemon/discovery_inputs.h"
 #include "daemon/http_exchange.h"
 
@@ -73,6 +74,7 @@ Result<Json> as_result(AttemptOutcome outcome) {
 Result<DaemonEndpoint> discover_endpoint() {
   const std::vector<std::string> tokens = read_daemon_tokens();
   if (tokens.empty()) {
+    log::on_change(log::Level::Warning, "daemon", "discovery", "no token file");
     return Failure{
         "读不到 daemon API token（/Library/.../Roamdesk/v2 与 ~/.roamdesk/v2 均无）："
         "请先安装并启动 roamdesk-daemon（App 内「安装后台服务」或 roamdesk up）"};
@@ -84,10 +86,16 @@ Result<DaemonEndpoint> discover_endpoint() {
       const HttpOutcome reply = http_exchange({"GET", base + "/status", token, std::nullopt, kProbeDeadline});
       if (auto* failure = std::get_if<HttpFailure>(&reply)) {
         last_failure = base + "：" + failure->text;
+        log::debug("daemon", "probe " + last_failure);
         continue;
       }
       const unsigned status = std::get<HttpReply>(reply).status;
-      if (status < 400) return DaemonEndpoint{base, token};
+      if (status < 400) {
+        log::on_change(log::Level::Info, "daemon", "discovery",
+                       "found at " + base + " with token " + std::to_string(&token - tokens.data() + 1) + " of " +
+                           std::to_string(tokens.size()));
+        return DaemonEndpoint{base, token};
+      }
       if (status == 401) {
         last_failure = base + "：token 不匹配（可能是老版本 daemon）";
       } else {
@@ -95,8 +103,12 @@ Result<DaemonEndpoint> discover_endpoint() {
       }
     }
   }
-  return Failure{"无法连接 roamdesk-daemon（已探测 19527/19627）：" + last_failure +
+  Failure failed{"无法连接 roamdesk-daemon（已探测 19527/19627）：" + last_failure +
                  "。请先启动 daemon（App 内「安装后台服务」或命令行 roamdesk up）"};
+  std::string probed;
+  for (uint16_t port : probe_ports()) probed += (probed.empty() ? "" : ", ") + std::to_string(port);
+  log::on_change(log::Level::Warning, "daemon", "discovery", "none found on ports " + probed + ": " + failed.text);
+  return failed;
 }
 
 AttemptOutcome attempt(const DaemonEndpoint& endpoint, std::string_view method, std::string_view path,

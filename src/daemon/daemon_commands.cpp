@@ -1,5 +1,6 @@
 #include "daemon/daemon_commands.h"
 
+#include "core/redaction.h"
 #include "daemon/daemon_client.h"
 #include "daemon/install_daemon.h"
 
@@ -23,6 +24,7 @@ struct Forward {
 std::optional<Json> no_body(const Json&) { return std::nullopt; }
 
 std::optional<Json> bind_auth_body(const Json& args) {
+  remember_secret_members(args);  // the account's tokens: never in a log line
   return Json{{"accessToken", args["accessToken"]}, {"refreshToken", given_or_null(args, "refreshToken")}};
 }
 

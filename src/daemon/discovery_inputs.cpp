@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "core/file_bytes.h"
+#include "core/log.h"
+#include "core/redaction.h"
 #include "core/utf8_text.h"
 #include "platform/daemon_token_file.h"
 #include "platform/platform.h"
@@ -25,12 +27,17 @@ std::optional<std::string> read_token_file(const std::filesystem::path& path) {
 
 std::vector<std::string> read_daemon_tokens() {
   std::vector<std::string> tokens;
+  std::string sources;  // which file gave which token, for the log
   for (const auto& path : {system_daemon_token_file(), home_dir() / ".roamdesk" / "v2" / "api-token"}) {
     auto bytes = read_token_file(path);
-    if (!bytes || !is_valid_utf8(*bytes)) continue;
-    std::string token(trim_white_space(*bytes));
-    if (!token.empty()) tokens.push_back(std::move(token));
+    std::string token = bytes && is_valid_utf8(*bytes) ? std::string(trim_white_space(*bytes)) : "";
+    sources += (sources.empty() ? "" : ", ") + path.string() +
+               (token.empty() ? ": none" : ": token " + std::to_string(tokens.size() + 1));
+    if (token.empty()) continue;
+    remember_secret(token);
+    tokens.push_back(std::move(token));
   }
+  log::on_change(log::Level::Info, "daemon", "token files", sources);
   return tokens;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/log.h"
 #include "platform/loopback_listener.h"
 
 namespace rdk::daemon {
@@ -45,8 +46,14 @@ size_t collect_body(char* data, size_t size, size_t count, void* user) {
 // Root may read every token file anyway; any other user must not get the token.
 bool listener_trusted(uint16_t port) {
   const std::vector<uid_t> owners = loopback_listener_owners(port);
-  return !owners.empty() &&
-         std::all_of(owners.begin(), owners.end(), [](uid_t owner) { return owner == ::geteuid() || owner == 0; });
+  const bool trusted =
+      !owners.empty() &&
+      std::all_of(owners.begin(), owners.end(), [](uid_t owner) { return owner == ::geteuid() || owner == 0; });
+  std::string verdict = trusted ? "owned by this user or root" : "not owned by this user or root: token not sent";
+  if (owners.empty()) verdict = "owner unknown: token not sent";
+  log::on_change(trusted ? log::Level::Info : log::Level::Warning, "daemon",
+                 "listener on port " + std::to_string(port), verdict);
+  return trusted;
 }
 
 // Runs once the connection stands, right before the request goes out.

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/log.h"
 #include "core/utf8_text.h"
 #include "platform/admin_runner.h"
 #include "platform/platform.h"
@@ -19,6 +20,12 @@ std::string failure_text(const AdminRun& run) {
   return text;
 }
 
+// What the script printed, for the log (which cuts and redacts it).
+std::string printed(const AdminRun& run) {
+  return "stdout: " + std::string(trim_white_space(utf8_lossy(run.out))) +
+         "; stderr: " + std::string(trim_white_space(utf8_lossy(run.err)));
+}
+
 }  // namespace
 
 Result<Json> install_daemon() {
@@ -27,14 +34,26 @@ Result<Json> install_daemon() {
   const std::filesystem::path script = *resources / "install-daemon.sh";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(script, ec)) {
+    log::error("install", "install script missing: " + script.string());
     return Failure{"安装脚本缺失（App 包不完整，请重新安装 Roamdesk）"};
   }
 
+  log::info("install", "running " + script.string() + " as administrator");
   auto run = run_script_as_admin(script, *resources);
-  if (!run) return Failure{"无法调起管理员授权：" + run.error()};
+  if (!run) {
+    log::error("install", "no administrator run: " + run.error());
+    return Failure{"无法调起管理员授权：" + run.error()};
+  }
   const AdminRun& done = run.value();
-  if (done.end == AdminRunEnd::Succeeded) return Json{{"ok", true}};
-  if (done.end == AdminRunEnd::Cancelled) return Failure{"已取消安装"};
+  if (done.end == AdminRunEnd::Succeeded) {
+    log::info("install", "install script succeeded; " + printed(done));
+    return Json{{"ok", true}};
+  }
+  if (done.end == AdminRunEnd::Cancelled) {
+    log::info("install", "install cancelled in the password dialog");
+    return Failure{"已取消安装"};
+  }
+  log::error("install", "install script failed; " + printed(done));
   return Failure{failure_text(done)};
 }
 

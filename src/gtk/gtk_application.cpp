@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "core/log.h"
 #include "gtk/gtk_launch_token.h"
 #include "gtk/gtk_shell.h"
+#include "gtk/gtk_versions.h"
 #include "gtk/gtk_window_keys.h"
+#include "platform/system_facts.h"
 
 namespace rdk {
 
@@ -26,8 +29,17 @@ struct Application {
 };
 
 [[noreturn]] void fatal(const std::string& cause) {
+  log::error("app", std::string("启动失败：") + cause);
+  log::flush();
   std::fprintf(stderr, "%s：启动失败：%s\n", build::kProductName, cause.c_str());
   std::exit(1);
+}
+
+void log_start(const LaunchMode& mode) {
+  const SystemFacts facts = system_facts();
+  log::info("app", std::string(build::kProductName) + " " + build::kVersion + " starting" +
+                       (mode.at_login ? " at login" : "") + "; " + facts.os + "; desktop " + facts.desktop +
+                       ", session " + facts.session_type + "; " + toolkit_versions());
 }
 
 void on_startup(GtkApplication* app, gpointer data) {
@@ -59,6 +71,7 @@ int run(int argc, char** argv, ShellWiring wiring) {
   Application state;
   state.wiring = std::move(wiring);
   state.mode = launch_mode(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XPC_SERVICE_NAME"));
+  log_start(state.mode);
   // The window class is the application id, which the launcher names (StartupWMClass),
   // so docks group the windows under the launcher's icon.
   g_set_prgname(build::kBundleId);
@@ -69,6 +82,8 @@ int run(int argc, char** argv, ShellWiring wiring) {
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &state);
   // Our own arguments are read above; GApplication would take them for files to open.
   const int status = g_application_run(G_APPLICATION(app), 1, argv);
+  log::info("app", "quitting");
+  log::flush();
   // No clean-up on the way out: worker threads may sit in long waits (a 150 s
   // connect, a workbench port probe) that joining would wait for.
   std::fflush(nullptr);

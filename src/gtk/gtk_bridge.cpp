@@ -1,6 +1,7 @@
 #include "gtk/gtk_bridge.h"
 
 #include "core/g_ptr.h"
+#include "core/log.h"
 #include "shell/embedded_files.h"
 
 namespace rdk {
@@ -30,7 +31,10 @@ void add_script(WebKitUserContentManager* manager, std::string_view name, const 
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* handler = static_cast<BridgeHandler*>(data);
-  if (!handler->on_app_origin()) return TRUE;  // no answer
+  if (!handler->on_app_origin()) {
+    log::warning("bridge", "message from a page off the app's origin refused");
+    return TRUE;  // no answer
+  }
 
   // Anything but a string is answered as an unreadable message.
   std::string message;

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "core/g_ptr.h"
+#include "core/log.h"
 
 namespace rdk {
 
@@ -23,7 +24,10 @@ GtkDesktopNotices::GtkDesktopNotices(GtkApplication* app, GtkWindow* main_window
     : app_(app), main_window_(main_window), show_main_window_(std::move(show_main_window)), missing_tray_(at_login) {
   add_show_main_window_action(app_, &show_main_window_);
   follow_main_window();
-  host_watch_ = std::make_unique<TrayHostWatch>([this](bool present) { missing_tray_.host_changed(present); });
+  host_watch_ = std::make_unique<TrayHostWatch>([this](bool present) {
+    log::on_change(log::Level::Info, "tray", "tray host", present ? "present" : "absent");
+    missing_tray_.host_changed(present);
+  });
   if (at_login) {
     g_timeout_add_seconds(
         static_cast<unsigned>(kLoginTrayHostWait.count()),

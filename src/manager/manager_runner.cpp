@@ -5,6 +5,8 @@
 
 #include "build_settings.h"
 #include "core/json_reader.h"
+#include "core/log.h"
+#include "core/redaction.h"
 #include "core/utf8_text.h"
 #include "manager/node_discovery.h"
 #include "platform/platform.h"
@@ -80,13 +82,30 @@ class CountedCommand {
   CountedCommand& operator=(const CountedCommand&) = delete;
 };
 
+// The sub-command, the Node.js used, exit code, duration and the error text;
+// a poll's unchanged outcome only at debug level.
+void log_run(const std::string& sub_command, const fs::path& node, const ProcessExit& exit,
+             const Result<Json>& reply, std::chrono::steady_clock::time_point started) {
+  const std::string outcome = reply ? "ok" : "failed: " + reply.error();
+  log::on_change(reply ? log::Level::Info : log::Level::Warning, "manager", sub_command, outcome,
+                 "node " + node.string() + ", exit " + exit_slot(exit) + ", " + log::took(started));
+}
+
+
 Result<Json> run_once(const std::vector<std::string>& args, std::chrono::milliseconds deadline) {
   auto node = find_node();
-  if (!node) return node.failure();
+  const std::string sub_command = args.empty() ? "run" : args[0];
+  if (!node) {
+    log::on_change(log::Level::Warning, "manager", sub_command, "no Node.js: " + node.error());
+    return node.failure();
+  }
   const std::optional<fs::path> dev_checkout =
       build::kDevCheckoutFallback ? std::optional<fs::path>(build::kDevCheckoutDir) : std::nullopt;
   auto script = find_manager_script(resource_dir(), dev_checkout);
-  if (!script) return script.failure();
+  if (!script) {
+    log::on_change(log::Level::Warning, "manager", sub_command, "no script: " + script.error());
+    return script.failure();
+  }
   const char* search_path = std::getenv("PATH");
   auto child_path = child_search_path(node.value(), search_path ? std::optional<std::string>(search_path) : std::nullopt);
   if (!child_path) return child_path.failure();
@@ -96,9 +115,17 @@ Result<Json> run_once(const std::vector<std::string>& args, std::chrono::millise
   std::vector<std::string> env = environment_with(current_environment(), "PATH", child_path.value());
   env = environment_with(std::move(env), "RDK_APP_VERSION", build::kVersion);
 
+  const auto started = std::chrono::steady_clock::now();
   auto exit = run_process({program_text(node.value()), std::move(argv), std::move(env), deadline});
-  if (!exit) return Failure{"无法启动 roamdesk-ui-manager（" + node.value().string() + "）：" + exit.error()};
-  return judge_run(exit.value());
+  if (!exit) {
+    Failure failed{"无法启动 roamdesk-ui-manager（" + node.value().string() + "）：" + exit.error()};
+    log::on_change(log::Level::Warning, "manager", sub_command, "failed: " + failed.text);
+    return failed;
+  }
+  Result<Json> reply = judge_run(exit.value());
+  if (reply) remember_secret_members(reply.value());  // a password or an auto-login ticket
+  log_run(sub_command, node.value(), exit.value(), reply, started);
+  return reply;
 }
 
 }  // namespace

@@ -86,6 +86,27 @@ std::optional<uint64_t> node_major(const fs::path& node, std::chrono::millisecon
   return parse_version_number(version.substr(0, version.find('.')));
 }
 
+std::optional<std::string> node_version(const fs::path& node, std::chrono::milliseconds deadline) {
+  auto exit = run_process({program_text(node), {"--version"}, std::nullopt, deadline});
+  if (!exit || !exit.value().success()) return std::nullopt;
+  return std::string(trim_white_space(utf8_lossy(exit.value().out)));
+}
+
+std::string node_origin(const fs::path& node, const NodePlaces& places) {
+  if (places.resource_dir && node == *places.resource_dir / "runtime" / "bin" / "node") {
+    return "the runtime shipped among the app's resources";
+  }
+  const std::string found = "the first of version " + std::to_string(kMinNodeMajor) + " or newer, found ";
+  if (places.roamdesk_node && node == fs::path(*places.roamdesk_node)) return found + "through ROAMDESK_NODE";
+  if (places.search_path) {
+    for (const std::string& entry : split(*places.search_path, ':')) {
+      if (node == fs::path(entry) / "node") return found + "on PATH";
+    }
+  }
+  if (std::find(places.nvm.begin(), places.nvm.end(), node) != places.nvm.end()) return found + "among nvm's versions";
+  return found + "in a fixed install location";
+}
+
 std::vector<fs::path> nvm_nodes(const fs::path& home) {
   std::vector<NvmEntry> entries;
   std::error_code ec;

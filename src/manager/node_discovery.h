@@ -49,6 +49,13 @@ std::optional<uint64_t> node_major(const std::filesystem::path& node,
 std::vector<std::filesystem::path> nvm_nodes(const std::filesystem::path& home);
 std::vector<std::filesystem::path> nvm_nodes();
 
+// What `node --version` prints ("v22.3.0"), or nothing as for node_major.
+std::optional<std::string> node_version(const std::filesystem::path& node,
+                                        std::chrono::milliseconds deadline = kNodeVersionDeadline);
+
+// Why `node` is the one the search found: the place that offered it.
+std::string node_origin(const std::filesystem::path& node, const NodePlaces& places);
+
 // An unsigned decimal: digits with an optional leading "+", fitting in 64 bits.
 std::optional<uint64_t> parse_version_number(std::string_view piece);
 

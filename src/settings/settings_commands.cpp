@@ -1,5 +1,6 @@
 #include "settings/settings_commands.h"
 
+#include "core/log.h"
 #include "settings/autostart.h"
 #include "settings/settings.h"
 
@@ -10,6 +11,9 @@ namespace {
 Result<Json> set_app_settings(const Json& args, const TrayVisibilityChange& change_tray, const Platform& p,
                               BlockingPool& blocking) {
   // Fixed order; the first failure ends the command and nothing before it is undone.
+  for (const char* name : {"autostart", "trayVisible", "autoOpenConsole"}) {
+    if (args.contains(name)) log::info("settings", std::string(name) + " set to " + args[name].dump());
+  }
   if (args.contains("autostart")) {
     if (Status s = write_app_setting("autostart", args["autostart"].get<bool>()); !s) return s.failure();
     if (Status s = sync_autostart(p); !s) return s.failure();

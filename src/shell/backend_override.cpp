@@ -3,11 +3,11 @@
 #include <gio/gio.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/g_ptr.h"
 #include "core/json.h"
+#include "core/log.h"
 
 namespace rdk {
 
@@ -57,7 +57,7 @@ BackendOverride read_backend_override() {
   if (const char* url = std::getenv("ROAMDESK_BACKEND_URL"); url && *url) {
     Result<std::string> origin = backend_origin(url);
     if (origin) backend.origin = origin.value();
-    else std::fprintf(stderr, "ROAMDESK_BACKEND_URL 未采用：%s\n", origin.error().c_str());
+    else log::warning("shell", "ROAMDESK_BACKEND_URL 未采用：" + origin.error());
   }
   if (const char* key = std::getenv("ROAMDESK_BACKEND_KEY"); key && *key) backend.key = key;
   return backend;

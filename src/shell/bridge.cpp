@@ -7,6 +7,7 @@
 #include "build_settings.h"
 #include "core/g_ptr.h"
 #include "core/json_reader.h"
+#include "core/log.h"
 
 namespace rdk {
 
@@ -47,7 +48,10 @@ bool is_openable_url(const std::string& url) {
 void Bridge::handle(std::string_view text, std::function<void(std::string)> reply) {
   ReplyFn answer = [reply = std::move(reply)](Result<Json> outcome) { reply(bridge_reply_text(outcome)); };
   auto message = read_bridge_message(text);
-  if (!message) return answer(message.failure());
+  if (!message) {
+    log::warning("bridge", "message refused: " + message.error());
+    return answer(message.failure());
+  }
   handle_kind(message.value(), std::move(answer));
 }
 
@@ -61,6 +65,10 @@ void Bridge::handle_kind(const Json& message, ReplyFn reply) {
     const Json& listener = message.value("listener", Json());
     if (listener.is_number_unsigned()) listeners_.unlisten(text_member(message, "event"), listener.get<uint32_t>());
     reply(nullptr);
+  } else if (kind == "log") {
+    const bool error = text_member(message, "level") == "error";
+    log::write(error ? log::Level::Error : log::Level::Warning, "panel", text_member(message, "message"));
+    reply(nullptr);
   } else if (kind == "version") {
     reply(Json(build::kVersion));
   } else if (kind == "openUrl") {
@@ -70,6 +78,7 @@ void Bridge::handle_kind(const Json& message, ReplyFn reply) {
                                       surface_.ui().post([reply, outcome] { reply(outcome); });
                                     });
   } else {
+    log::warning("bridge", "message of unknown kind refused: " + kind);
     reply(Failure{"unknown bridge request " + kind});
   }
 }

@@ -6,6 +6,8 @@
 //   "unlisten" {"event", "listener"} → null
 //   "version"                       → the application version
 //   "openUrl"  {"url"}              → null; only http, https, mailto and tel
+//   "log"      {"level", "message"} → null; the panel's warning ("error" for
+//                                     an error) goes to the app's log
 // The reply is {"ok": true, "value": v} or {"ok": false, "error": text}; every
 // message gets one, also one that cannot be read. Matching replies to calls is
 // the page scripts' business (the message handler answers each post by itself).

@@ -24,7 +24,8 @@ TEST(CommandTable, HoldsTheCommandsInRegistrationOrder) {
                          "daemon_services_discover", "daemon_service_mount", "daemon_service_unmount",
                          "console_start", "console_open", "console_stop", "console_status", "console_config",
                          "console_scan", "console_set_telemetry", "open_fda_settings", "install_daemon",
-                         "update_tray", "app_settings_get", "app_settings_set"};
+                         "update_tray", "app_settings_get", "app_settings_set",
+                         "app_export_diagnostics"};
   ASSERT_EQ(command_table().size(), std::size(names));
   for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(command_table()[i].name, names[i]) << i;
   EXPECT_EQ(find_command("update_tray")->runs_on, RunsOn::UiThread);

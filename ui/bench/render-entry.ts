@@ -12,6 +12,7 @@ function richPanel() {
     unlisten: () => Promise.resolve(),
     version: () => Promise.resolve("2.0.0-beta.11"),
     openUrl: () => Promise.resolve(),
+    log: () => Promise.resolve(),
   });
   const p = createPanel(document);
   Object.assign(p.vm, {

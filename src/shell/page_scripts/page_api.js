@@ -74,6 +74,10 @@
     async openUrl(url) {
       await send("openUrl", { url: String(url) });
     },
+    // A warning for the app's log ("warning" or "error").
+    async log(level, message) {
+      await send("log", { level: String(level), message: String(message) });
+    },
   };
   Object.defineProperty(window, "roamdesk", { value: Object.freeze(api), enumerable: true });
 })();

@@ -1,4 +1,4 @@
-import { errorText } from "../runtime/bridge";
+import { errorText, reportWarning } from "../runtime/bridge";
 import type { Panel } from "../runtime/panel";
 import { refreshDaemonStatus, refreshWorkbench } from "../polls/refresh";
 import { bindDaemonAndRestart } from "../session/daemon-binding";
@@ -24,7 +24,7 @@ export async function signIn(p: Panel, email: string, password: string): Promise
   try {
     storeDaemonSession(await mintDaemonSession(email, password));
   } catch (reason) {
-    console.warn("daemon 专用会话铸建失败:", errorText(reason));
+    reportWarning(`daemon 专用会话铸建失败: ${errorText(reason)}`);
   }
   p.vm.signedInEmail =
     firstPresent(signedInAs) ?? firstPresent(await sessionEmail().catch(() => null), email);

@@ -6,6 +6,7 @@ export interface RoamdeskApi {
   unlisten(event: string, id: number): Promise<void>;
   version(): Promise<string>;
   openUrl(url: string): Promise<void>;
+  log(level: "warning" | "error", message: string): Promise<void>;
 }
 
 declare global {
@@ -37,6 +38,12 @@ export async function listen(event: string, handler: (payload: unknown) => void)
 
 export async function appVersion(): Promise<string> {
   return api().version();
+}
+
+// A warning for the console and the app's log; losing it costs nothing.
+export function reportWarning(text: string): void {
+  console.warn(text);
+  window.roamdesk?.log("warning", text).catch(() => {});
 }
 
 // Opens a web link in the system's browser.

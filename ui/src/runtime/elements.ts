@@ -60,6 +60,7 @@ export function findElements(doc: Document) {
     trayWayBack: element("tray-way-back"),
     autoOpenConsoleToggle: checkbox("auto-open-console-toggle"),
     aboutApp: element("about-app"),
+    exportDiagnostics: button("export-diagnostics"),
     authDone: element("auth-done"),
     authEmail: element("auth-email"),
     logout: button("btn-logout"),

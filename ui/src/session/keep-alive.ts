@@ -1,4 +1,4 @@
-import { errorText } from "../runtime/bridge";
+import { errorText, reportWarning } from "../runtime/bridge";
 import { backendClient } from "./backend-client";
 import { storedSession } from "./panel-session";
 
@@ -16,7 +16,7 @@ export async function keepSessionAlive(): Promise<void> {
     const { error } = await backendClient().auth.refreshSession();
     if (error) throw error;
   } catch (reason) {
-    console.warn("[auth] keep-alive 续期失败（下次巡检重试）:", errorText(reason));
+    reportWarning(`[auth] keep-alive 续期失败（下次巡检重试）: ${errorText(reason)}`);
   }
 }
 

@@ -1,4 +1,5 @@
 import { appVersion, errorText, invoke } from "../runtime/bridge";
+import { withBusyButton } from "../runtime/busy-button";
 import { setText } from "../runtime/elements";
 import { platformTexts } from "../runtime/platform";
 import type { Panel } from "../runtime/panel";
@@ -79,6 +80,16 @@ async function changeTelemetry(p: Panel): Promise<void> {
   }
 }
 
+// One bundle for support: where it was saved is shown, and the file manager opens on it.
+async function exportDiagnostics(p: Panel): Promise<void> {
+  try {
+    const { path } = await invoke<{ path: string }>("app_export_diagnostics");
+    p.showToast(`诊断信息已保存：${path}`);
+  } catch (reason) {
+    p.showToast(`导出诊断信息失败：${errorText(reason)}`);
+  }
+}
+
 export function showAppVersion(p: Panel): void {
   appVersion()
     .then((version) => setText(p.el.aboutApp, `${platformTexts().appName} ${version}`))
@@ -94,4 +105,6 @@ export function wireSettingsPage(p: Panel): void {
     appSwitch.input.addEventListener("change", () => void changeAppSetting(p, appSwitch));
   }
   p.el.telemetryToggle.addEventListener("change", () => void changeTelemetry(p));
+  const exportButton = p.el.exportDiagnostics;
+  exportButton.addEventListener("click", () => void withBusyButton(exportButton, () => exportDiagnostics(p)));
 }

@@ -28,5 +28,6 @@ export function installFakePageApi(script: Script): void {
     unlisten: () => Promise.resolve(),
     version: () => Promise.resolve("2.0.0-beta.11"),
     openUrl: () => Promise.resolve(),
+    log: () => Promise.resolve(),
   });
 }

@@ -219,7 +219,7 @@ describe("connect re-binds the daemon to the signed-in account", () => {
 });
 
 describe("session keep-alive", () => {
-  it("renews a session with less than 5 minutes left, and logs a renewal that fails", async () => {
+  it("renews a session with less than 5 minutes left, and logs a renewal that fails in the app's log too", async () => {
     const h = await panel();
     await signInFromSettings(h, "ada@roamdesk.test");
     const refreshes = async () => (await backend.requests()).filter((r) => r.endsWith("refresh_token")).length;
@@ -243,7 +243,8 @@ describe("session keep-alive", () => {
     });
     vi.setSystemTime(Date.now() + 3_420_000);
     await keepSessionAlive();
-    expect(warn).toHaveBeenCalledWith("[auth] keep-alive 续期失败（下次巡检重试）:", expect.any(String));
+    expect(warn).toHaveBeenCalledWith(expect.stringMatching(/^\[auth\] keep-alive 续期失败（下次巡检重试）: /));
+    expect(h.logs).toEqual([`warning: ${warn.mock.calls[0][0]}`]);
     expect(JSON.stringify(warn.mock.calls)).not.toContain(accessToken);
   });
 });

@@ -66,6 +66,8 @@ export interface Harness {
   handlers: Record<string, Handler>;
   calls: Call[];
   toasts: string[];
+  // What the panel sent to the app's log.
+  logs: string[];
   // Commands other than the tray mirror, in call order.
   commands(): string[];
   emit(event: string, payload: unknown): void;
@@ -76,6 +78,7 @@ export function setUpPanel(overrides: Record<string, Handler> = {}): Harness {
   document.body.innerHTML = body;
   const handlers = { ...baseHandlers(), ...overrides };
   const calls: Call[] = [];
+  const logs: string[] = [];
   const listeners = new Map<string, (payload: unknown) => void>();
   const api: RoamdeskApi = {
     async invoke(command, args) {
@@ -93,6 +96,7 @@ export function setUpPanel(overrides: Record<string, Handler> = {}): Harness {
     },
     version: async () => "2.0.0-beta.11",
     openUrl: async () => {},
+    log: async (level, message) => void logs.push(`${level}: ${message}`),
   };
   window.roamdesk = Object.freeze(api);
 
@@ -109,6 +113,7 @@ export function setUpPanel(overrides: Record<string, Handler> = {}): Harness {
     handlers,
     calls,
     toasts,
+    logs,
     commands: () => calls.map((c) => c.command).filter((c) => c !== "update_tray"),
     emit: (event, payload) => listeners.get(event)?.(payload),
     byId: (id) => document.getElementById(id)!,

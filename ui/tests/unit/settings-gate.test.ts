@@ -153,6 +153,27 @@ describe("settings page", () => {
     expect(toggle.checked).toBe(true);
   });
 
+  it.each([
+    [{ path: "/home/u/Downloads/roamdesk-diagnostics-20261216-100000.tar.gz" }, null,
+     "诊断信息已保存：/home/u/Downloads/roamdesk-diagnostics-20261216-100000.tar.gz"],
+    [null, "无法写入诊断信息：tar：No space left on device", "导出诊断信息失败：无法写入诊断信息：tar：No space left on device"],
+  ])("exports the diagnostics bundle from the About card (%#)", async (reply, failure, toast) => {
+    const exported = deferred();
+    const h = setUpPanel({ app_export_diagnostics: () => exported.promise });
+    wireSettingsPage(h.p);
+    const button = h.byId("export-diagnostics") as HTMLButtonElement;
+    button.click();
+    await settle();
+    expect(button.disabled).toBe(true);
+    button.click();
+    if (failure) exported.reject(failure);
+    else exported.resolve(reply);
+    await settle();
+    expect(h.commands()).toEqual(["app_export_diagnostics"]);
+    expect(h.toasts).toEqual([toast]);
+    expect(button.disabled).toBe(false);
+  });
+
   it("shows the version in the About card and, from a shell that names no other platform, the macOS privacy card", async () => {
     const h = setUpPanel();
     startPanel(h.p);

@@ -1,0 +1,81 @@
+#include "app/diagnostics_bundle.h"
+
+#include <glib.h>
+
+#include <fstream>
+
+#include "app/diagnostics_report.h"
+#include "core/atomic_file.h"
+#include "core/log.h"
+#include "platform/archive.h"
+
+namespace rdk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kArchiveSuffix = ".tar.gz";
+
+std::string dated_name() {
+  GDateTime* now = g_date_time_new_now_local();
+  gchar* stamp = g_date_time_format(now, "%Y%m%d-%H%M%S");
+  std::string name = std::string("roamdesk-diagnostics-") + stamp + kArchiveSuffix;
+  g_free(stamp);
+  g_date_time_unref(now);
+  return name;
+}
+
+// "roamdesk-diagnostics-….tar.gz" → "roamdesk-diagnostics-…"
+std::string folder_name(const fs::path& archive) {
+  std::string name = archive.filename().string();
+  if (name.ends_with(kArchiveSuffix)) name.resize(name.size() - std::string_view(kArchiveSuffix).size());
+  return name.empty() ? "roamdesk-diagnostics" : name;
+}
+
+Status write_files(const fs::path& folder, const std::vector<ReportFile>& files) {
+  for (const ReportFile& file : files) {
+    const fs::path path = folder / file.name;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary);
+    out << file.text;
+    if (!out) return Failure{path.string() + "：" + os_error_text(errno)};
+  }
+  return {};
+}
+
+}  // namespace
+
+fs::path bundle_path(const std::optional<std::string>& requested, const fs::path& default_folder) {
+  std::error_code ec;
+  if (!requested || requested->empty()) return fs::absolute(default_folder / dated_name(), ec);
+  const fs::path path(*requested);
+  if (fs::is_directory(path, ec)) return fs::absolute(path / dated_name(), ec);
+  return fs::absolute(path, ec);
+}
+
+Result<fs::path> write_diagnostics_bundle(const fs::path& archive, const std::string& toolkit) {
+  const std::vector<ReportFile> files = gather_diagnostics(toolkit);
+  GError* error = nullptr;
+  gchar* staging = g_dir_make_tmp("roamdesk-diagnostics-XXXXXX", &error);  // private (0700)
+  if (!staging) {
+    std::string text = error->message;
+    g_error_free(error);
+    return Failure{"无法创建临时目录：" + text};
+  }
+  const fs::path folder = fs::path(staging) / folder_name(archive);
+  g_free(staging);
+  Status packed = write_files(folder, files);
+  if (packed) packed = pack_folder(folder, archive);
+  std::error_code ec;
+  fs::remove_all(folder.parent_path(), ec);
+  if (!packed) {
+    log::error("diagnostics", "bundle not written: " + packed.error());
+    return Failure{"无法写入诊断信息：" + packed.error()};
+  }
+  log::info("diagnostics", "bundle written to " + archive.string());
+  return archive;
+}
+
+}  // namespace rdk

@@ -1,0 +1,13 @@
+// The panel's "导出诊断信息": the diagnostics bundle in the user's download
+// folder (else the home folder), shown in the file manager; replies {"path"}.
+#pragma once
+
+#include <string>
+
+#include "core/command_surface.h"
+
+namespace rdk {
+
+void plug_diagnostics_command(CommandSurface& surface, std::string toolkit);
+
+}  // namespace rdk

@@ -1,0 +1,30 @@
+// What a diagnostics bundle holds, as named text files: the app's and the
+// system's versions, the desktop session, Node.js (which one the manager would
+// use and why), the daemon's status and the manager's status and config replies,
+// config.json, the start-at-login entry, the last logs and which known ports
+// answer. Every secret is replaced by its marker (core/redaction).
+//
+// Runs without a display and beside a running app. The parts that ask another
+// program (daemon, manager, Node.js, session bus) run side by side, and one that
+// has not answered within `kPartDeadline` is reported as such: a hung daemon or
+// manager costs a few seconds, never more.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rdk {
+
+inline constexpr std::chrono::seconds kPartDeadline{5};
+
+struct ReportFile {
+  std::string name;  // a relative path inside the bundle, e.g. "logs/roamdesk.log"
+  std::string text;
+};
+
+// `toolkit` names the window toolkit's versions, which only the toolkit layer knows.
+std::vector<ReportFile> gather_diagnostics(const std::string& toolkit);
+
+}  // namespace rdk
