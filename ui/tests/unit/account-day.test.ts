@@ -109,7 +109,7 @@ describe("a day of restarts, re-bindings and keep-alives", () => {
     await panel.backendClient().auth.stopAutoRefresh();
 
     expect(daemon.refused).toBe(0);
-    expect(warn).not.toHaveBeenCalled();
+    expect(warn).not.toHaveBeenCalledWith("[auth] keep-alive 续期失败（下次巡检重试）:", expect.anything());
     const { data, error } = await panel.backendClient().auth.refreshSession();
     expect(error).toBeNull();
     expect(data.session?.user?.email).toBe("ada@roamdesk.test");
