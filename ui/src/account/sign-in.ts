@@ -38,6 +38,9 @@ export async function signIn(p: Panel, email: string, password: string): Promise
     if (daemonSession) storeDaemonSession(daemonSession);
     p.vm.signedInEmail = firstPresent(signedInAs) ?? firstPresent(await sessionEmail().catch(() => null), email);
 
+    // This binding is the page's re-binding: one by the QR area meanwhile would hand the daemon
+    // an access token alone in place of its own session.
+    p.pairing.rebindAttempted = true;
     await bindDaemonToAccount();
     if (signedOut()) return false;
     await restartRunningDataPlane(p);
