@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <optional>
+
 #include "core/g_ptr.h"
 
 namespace rdk {
@@ -20,6 +22,35 @@ Result<ConsoleUrl> parse_console_url(const std::string& text) {
   const bool https = g_ascii_strcasecmp(g_uri_get_scheme(uri.get()), "https") == 0;
   const char* host = g_uri_get_host(uri.get());
   return ConsoleUrl{text, host ? host : "", static_cast<uint16_t>(explicit_port >= 0 ? explicit_port : https ? 443 : 80)};
+}
+
+namespace {
+
+struct Origin {
+  std::string scheme;
+  std::string host;
+  int port;
+};
+
+std::optional<Origin> origin_of(const std::string& text) {
+  const g_ptr<GUri, g_uri_unref> uri{
+      g_uri_parse(text.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr)};
+  if (!uri) return std::nullopt;
+  const char* host = g_uri_get_host(uri.get());
+  if (!host || !*host) return std::nullopt;
+  const g_ptr<gchar, g_free> scheme{g_ascii_strdown(g_uri_get_scheme(uri.get()), -1)};
+  const g_ptr<gchar, g_free> lower_host{g_ascii_strdown(host, -1)};
+  const int port = g_uri_get_port(uri.get());
+  const int usual = g_str_equal(scheme.get(), "https") ? 443 : g_str_equal(scheme.get(), "http") ? 80 : -1;
+  return Origin{scheme.get(), lower_host.get(), port >= 0 ? port : usual};
+}
+
+}  // namespace
+
+bool same_origin(const std::string& a, const std::string& b) {
+  const std::optional<Origin> first = origin_of(a);
+  const std::optional<Origin> second = origin_of(b);
+  return first && second && first->scheme == second->scheme && first->host == second->host && first->port == second->port;
 }
 
 }  // namespace rdk

@@ -19,4 +19,8 @@ struct ConsoleUrl {
 // "控制台地址无效（{url}）：{the parser's reason}".
 Result<ConsoleUrl> parse_console_url(const std::string& text);
 
+// True when both are absolute URLs of one origin: scheme and host alike (case aside) and the
+// same port, an absent one counting as the scheme's usual port.
+bool same_origin(const std::string& a, const std::string& b);
+
 }  // namespace rdk

@@ -4,12 +4,15 @@
 #include <future>
 #include <memory>
 
+#include "console/console_url.h"
 #include "console/page_load.h"
 #include "core/g_ptr.h"
 #include "core/ui_call.h"
 #include "gtk/gtk_close_rule.h"
 #include "gtk/gtk_dark_preference.h"
 #include "gtk/gtk_window_keys.h"
+#include "platform/url_opener.h"
+#include "shell/bridge.h"
 #include "shell/embedded_files.h"
 
 namespace rdk {
@@ -49,7 +52,30 @@ void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer window) {
 
 }  // namespace
 
+// Pages of the workbench's origin load here, and blank or generated ones; a link elsewhere the
+// user clicked, or a new window, opens in the system's browser; anything else is refused.
+gboolean GtkConsoleWindow::keep_on_workbench(WebKitWebView*, WebKitPolicyDecision* decision,
+                                             WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool local_page = uri.starts_with("about:") || uri.starts_with("blob:") || uri.starts_with("data:");
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      (local_page || same_origin(static_cast<GtkConsoleWindow*>(self)->workbench_url_, uri))) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  const bool clicked = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+                       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  if (clicked && is_openable_url(uri)) (void)open_url(uri);
+  return TRUE;
+}
+
 void GtkConsoleWindow::build(const std::string& url) {
+  workbench_url_ = url;
   window_ = new_app_window(app_, "Roamdesk 工作台", 1180, 800, 900, 600);
   add_window_keys(window_, WindowKeys::workbench);
 
@@ -60,6 +86,7 @@ void GtkConsoleWindow::build(const std::string& url) {
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view_, "notify::title", G_CALLBACK(on_title_changed), window_);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(keep_on_workbench), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   webkit_web_view_load_uri(view_, url.c_str());
   gtk_widget_show_all(GTK_WIDGET(window_));
@@ -107,6 +134,7 @@ Status GtkConsoleWindow::focus() {
 Status GtkConsoleWindow::navigate(const std::string& url) {
   const bool done = call_on_ui<bool>(ui_, [this, url] {
                       if (!view_) return false;
+                      workbench_url_ = url;
                       webkit_web_view_load_uri(view_, url.c_str());
                       return true;
                     }).value_or(false);

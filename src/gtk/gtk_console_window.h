@@ -1,7 +1,8 @@
 // The console window "console" on WebKitGTK: built on demand, its webview in
 // the app's web context without any bridge, the service-worker blocking script
 // in every page, page loads reported to PAGE_LOAD, the window title kept equal
-// to the page title, and its own hide and quit keys.
+// to the page title, and its own hide and quit keys. It stays on the workbench's origin (the
+// one of the URL it was last told to load): links elsewhere open in the system's browser.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -28,6 +29,8 @@ class GtkConsoleWindow final : public ConsoleWindow {
 
  private:
   void build(const std::string& url);  // on the UI thread
+  static gboolean keep_on_workbench(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer self);
 
   UiExecutor& ui_;
   GtkApplication* app_;
@@ -36,6 +39,7 @@ class GtkConsoleWindow final : public ConsoleWindow {
   // Touched on the UI thread only.
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  std::string workbench_url_;
 };
 
 }  // namespace rdk

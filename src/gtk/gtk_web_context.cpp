@@ -24,7 +24,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }  // namespace
 
 WebKitWebContext* create_web_context(std::string panel_policy, bool automation,
-                                     std::function<WebKitWebView*()> automation_view) {
+                                     std::function<WebKitWebView*()> main_view) {
   const std::string data_dir = website_data_dir().string();
   const std::string cache_dir = (home_dir() / ".cache" / build::kBundleId / "WebsiteCache").string();
   const std::string local_storage = local_storage_dir().string();
@@ -37,11 +37,11 @@ WebKitWebContext* create_web_context(std::string panel_policy, bool automation,
   // The panel is one page that never navigates: no page cache and no memory cache to
   // fill. The workbench page loads from localhost, where a cache saves little.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  register_app_scheme(context, std::move(panel_policy));
+  register_app_scheme(context, std::move(panel_policy), main_view);
   if (automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started),
-                     new std::function<WebKitWebView*()>(std::move(automation_view)));
+                     new std::function<WebKitWebView*()>(std::move(main_view)));
   }
   return context;
 }

@@ -9,9 +9,9 @@
 
 namespace rdk {
 
-// `panel_policy` is the panel's Content-Security-Policy. `automation_view` answers
-// WebKitWebDriver's request for a browsing context; it is used only when `automation` is set.
+// `panel_policy` is the panel's Content-Security-Policy. `main_view` is the one view the panel
+// is served to, and answers WebKitWebDriver's request for a browsing context when `automation` is set.
 WebKitWebContext* create_web_context(std::string panel_policy, bool automation,
-                                     std::function<WebKitWebView*()> automation_view);
+                                     std::function<WebKitWebView*()> main_view);
 
 }  // namespace rdk

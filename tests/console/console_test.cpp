@@ -71,6 +71,24 @@ TEST(ConsoleUrl, NamesTheTextAndTheReasonWhenItDoesNotParse) {
   }
 }
 
+TEST(ConsoleUrl, TellsWhetherTwoUrlsShareAnOrigin) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {{"http://localhost:3001/", "http://localhost:3001/api/x?y=1#z", true},
+                        {"http://LOCALHOST:3001/", "HTTP://localhost:3001/", true},
+                        {"http://localhost/", "http://localhost:80/a", true},
+                        {"http://localhost:3001/", "http://localhost:3002/", false},
+                        {"http://localhost:3001/", "http://127.0.0.1:3001/", false},
+                        {"http://localhost:3001/", "https://localhost:3001/", false},
+                        {"http://localhost:3001/", "roamdesk://app/index.html", false},
+                        {"http://localhost:3001/", "about:blank", false},
+                        {"http://localhost:3001/", "not a url", false}};
+  for (const Case& c : cases) EXPECT_EQ(same_origin(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
 TEST(PortProbe, AnswersOnlyWhereSomethingListens) {
   test::LoopbackListener listener;
   EXPECT_TRUE(port_answers(listener.port()));

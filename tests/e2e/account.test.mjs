@@ -143,10 +143,11 @@ test("signing in binds the daemon to the account and restarts its running data p
 
 test("the stored session signs the panel in again after a restart", async () => {
   // Local storage reaches the disk on its own schedule: restart once both sessions' keys (the
-  // backend client's for the stand-in's host 127.0.0.1, and the daemon's) are written there.
+  // backend client's and the daemon's, each named after the stand-in's origin) are written there.
   const storage = path.join(home, ".local", "share", "io.roamdesk.app.v2", "WebsiteData", "Default", "WebKit", "LocalStorage");
   const written = (key) => fs.readdirSync(storage).some((file) => fs.readFileSync(path.join(storage, file)).includes(key));
-  await waitFor(() => written("sb-127-auth-token") && written("rdk.daemon.session"), { what: "the sessions on disk" });
+  const origin = new URL(backend.url).origin;
+  await waitFor(() => written(`sb-${origin}-auth-token`) && written(`rdk.daemon.session:${origin}`), { what: "the sessions on disk" });
   await stopApp(app);
   await launch();
   await waitFor(async () => (await text("auth-email")) === EMAIL, { what: "the restored account" });

@@ -6,7 +6,7 @@ import type { Panel } from "../runtime/panel";
 import { refreshDaemonStatus } from "../polls/refresh";
 import { applyPageGate } from "../runtime/pages";
 import { renderAccountCard } from "./account-card";
-import { backendClient } from "../session/backend-client";
+import { endPanelSession } from "../session/panel-session";
 import { forgetLoginQr } from "../pairing/login-qr";
 import { signIn } from "./sign-in";
 
@@ -31,8 +31,7 @@ async function submit(p: Panel, form: SignInForm): Promise<void> {
     form.button,
     async () => {
       try {
-        await signIn(p, email, password);
-        form.succeeded(p, p.vm.signedInEmail ?? email);
+        if (await signIn(p, email, password)) form.succeeded(p, p.vm.signedInEmail ?? email);
       } catch (reason) {
         p.showToast(`登录失败：${errorText(reason)}`);
       }
@@ -51,9 +50,13 @@ function wireForm(p: Panel, form: SignInForm): void {
 }
 
 export async function signOut(p: Panel): Promise<void> {
-  await backendClient()
-    .auth.signOut()
-    .catch(() => {});
+  p.vm.signOuts += 1;
+  try {
+    await endPanelSession();
+  } catch (reason) {
+    p.showToast(`退出登录失败：${errorText(reason)}`);
+    return;
+  }
   p.vm.signedInEmail = null;
   forgetLoginQr(p);
   p.el.homePassword.value = "";

@@ -1,4 +1,4 @@
-import { bindDaemonAndRestart } from "../session/daemon-binding";
+import { bindDaemonToAccount, restartRunningDataPlane } from "../session/daemon-binding";
 import { sessionUserId } from "../session/panel-session";
 import { errorText } from "../runtime/bridge";
 import { setVisible } from "../runtime/elements";
@@ -62,7 +62,8 @@ async function rebindOnce(p: Panel, network: Network): Promise<boolean> {
 async function rebind(p: Panel, doneToast: string, failurePrefix: string): Promise<void> {
   p.pairing.rebindAttempted = true;
   try {
-    await bindDaemonAndRestart(p);
+    await bindDaemonToAccount();
+    await restartRunningDataPlane(p);
     p.showToast(doneToast);
     await refreshDaemonStatus(p);
   } catch (reason) {

@@ -30,6 +30,8 @@ export interface ViewModel {
   lastFdaReminderAt: number | null;
   // The e-mail of the signed-in account; the panel counts as signed in exactly when it is set.
   signedInEmail: string | null;
+  // Counts sign-outs: a sign-in that began before the latest one does nothing more.
+  signOuts: number;
   doctorReport: DoctorReport | null;
   doctorAutoRan: boolean;
 }
@@ -56,6 +58,7 @@ export function initialState(): ViewModel {
     fdaState: "unknown",
     lastFdaReminderAt: null,
     signedInEmail: null,
+    signOuts: 0,
     doctorReport: null,
     doctorAutoRan: false,
   };

@@ -1,17 +1,27 @@
 import { backendProjectUrl, backendPublishableKey } from "../runtime/config";
+import { backendOrigin } from "./backend-client";
 
 // The daemon gets a session of its own, minted with the same e-mail and password, so that signing
-// the panel out or refreshing the panel's session never touches the daemon's tokens.
+// the panel out or refreshing the panel's session never touches the daemon's tokens. A refresh
+// token has one holder only (the backend ends the whole session when a rotated one comes back):
+// once the daemon holds the session, the stored record keeps no refresh token and is never renewed.
 
-export const DAEMON_SESSION_KEY = "rdk.daemon.session";
+const LEGACY_KEY = "rdk.daemon.session";
 // A stored session is refreshed before it is handed over once it has less than this left.
 const REFRESH_MARGIN_S = 120;
+// Sign-in tries this often to mint, pausing between tries: a busy backend answers 429 or 503.
+const MINT_PAUSES_MS = [1_000, 3_000];
 
 export interface DaemonSession {
   accessToken: string;
-  refreshToken: string;
+  // None once the daemon holds it.
+  refreshToken: string | null;
   exp: number;
+  // The backend that issued it.
+  origin: string;
 }
+
+export const daemonSessionKey = (origin = backendOrigin()): string => `${LEGACY_KEY}:${origin}`;
 
 // The claims of a JWT: its middle part in base64url, whose padding may be missing.
 export function jwtPayload(token: string): Record<string, unknown> {
@@ -33,7 +43,12 @@ function tokenRequest(grantType: "password" | "refresh_token", body: object): Pr
 async function sessionFromReply(response: Response): Promise<DaemonSession> {
   const reply = await response.json();
   const accessToken = String(reply.access_token);
-  return { accessToken, refreshToken: String(reply.refresh_token), exp: Number(jwtPayload(accessToken).exp) };
+  return {
+    accessToken,
+    refreshToken: String(reply.refresh_token),
+    exp: Number(jwtPayload(accessToken).exp),
+    origin: backendOrigin(),
+  };
 }
 
 export async function mintDaemonSession(email: string, password: string): Promise<DaemonSession> {
@@ -42,24 +57,53 @@ export async function mintDaemonSession(email: string, password: string): Promis
   return sessionFromReply(response);
 }
 
-export function storeDaemonSession(session: DaemonSession): void {
-  localStorage.setItem(DAEMON_SESSION_KEY, JSON.stringify(session));
+// While the sign-in still has the password, a refused mint is tried again; the last failure stands.
+export async function mintDaemonSessionPatiently(email: string, password: string): Promise<DaemonSession> {
+  for (const pause of MINT_PAUSES_MS) {
+    try {
+      return await mintDaemonSession(email, password);
+    } catch {
+      await new Promise((resolve) => setTimeout(resolve, pause));
+    }
+  }
+  return mintDaemonSession(email, password);
 }
 
+export function storeDaemonSession(session: DaemonSession): void {
+  localStorage.setItem(daemonSessionKey(session.origin), JSON.stringify(session));
+}
+
+// The stored record of this backend. One stored under the old fixed key, or whose origin is not
+// the key's, is dropped.
 function readDaemonSession(): DaemonSession | null {
+  localStorage.removeItem(LEGACY_KEY);
+  const key = daemonSessionKey();
   try {
-    const record = JSON.parse(localStorage.getItem(DAEMON_SESSION_KEY) ?? "null");
-    return record && typeof record === "object" && typeof record.accessToken === "string" ? record : null;
+    const record = JSON.parse(localStorage.getItem(key) ?? "null");
+    if (!record || typeof record !== "object" || typeof record.accessToken !== "string") return null;
+    if (record.origin === backendOrigin()) return record;
   } catch {
     return null;
   }
+  localStorage.removeItem(key);
+  return null;
 }
 
-// The stored daemon session, refreshed first when it is about to expire. A refresh that fails
-// in any way leaves the stored record as it was and hands that one out.
-export async function loadDaemonSession(): Promise<DaemonSession | null> {
+function issuedTo(session: DaemonSession, userId: string): boolean {
+  try {
+    return jwtPayload(session.accessToken).sub === userId;
+  } catch {
+    return false;
+  }
+}
+
+// The stored daemon session of the signed-in account, if any. One the daemon does not hold yet is
+// refreshed first when it is about to expire; a refresh that fails in any way leaves the stored
+// record as it was and hands that one out.
+export async function loadDaemonSession(userId: string | null): Promise<DaemonSession | null> {
   const stored = readDaemonSession();
-  if (!stored) return null;
+  if (!stored || !userId || !issuedTo(stored, userId)) return null;
+  if (stored.refreshToken === null) return stored;
   if (stored.exp - REFRESH_MARGIN_S > Math.floor(Date.now() / 1000)) return stored;
   try {
     const response = await tokenRequest("refresh_token", { refresh_token: stored.refreshToken });

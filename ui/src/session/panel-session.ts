@@ -1,20 +1,31 @@
 import type { Session } from "@supabase/auth-js";
-import { backendClient } from "./backend-client";
+import { backendClient, backendOrigin, panelSessionKey } from "./backend-client";
 
 // The panel's own account session, as the backend client keeps it in local storage.
 
 const WRONG_CREDENTIALS = "邮箱或密码不正确";
 
+// The session through the client, which first renews an access token that has run out.
 export async function storedSession(): Promise<Session | null> {
   const { data, error } = await backendClient().auth.getSession();
   if (error) throw error;
   return data.session;
 }
 
-export const sessionEmail = async (): Promise<string | null> => (await storedSession())?.user?.email ?? null;
-export const sessionUserId = async (): Promise<string | null> => (await storedSession())?.user?.id ?? null;
+// The stored session as it is, without the client: renewing takes the network, which at a launch
+// at login is often not up yet. Who is signed in does not change with a renewal.
+function sessionAsStored(): Partial<Session> | null {
+  try {
+    const record = JSON.parse(localStorage.getItem(panelSessionKey(backendOrigin())) ?? "null");
+    return record && typeof record === "object" ? record : null;
+  } catch {
+    return null;
+  }
+}
+
+export const sessionEmail = async (): Promise<string | null> => sessionAsStored()?.user?.email ?? null;
+export const sessionUserId = async (): Promise<string | null> => sessionAsStored()?.user?.id ?? null;
 export const sessionAccessToken = async (): Promise<string | null> => (await storedSession())?.access_token ?? null;
-export const sessionRefreshToken = async (): Promise<string | null> => (await storedSession())?.refresh_token ?? null;
 
 // Password sign-in. Whatever went wrong (refused, unreachable), the user is told the same.
 // Gives the signed-in e-mail, which may be missing.
@@ -24,4 +35,16 @@ export async function accountSignIn(email: string, password: string): Promise<st
     .catch(() => null);
   if (!result || result.error) throw new Error(WRONG_CREDENTIALS);
   return result.data.session?.user?.email ?? result.data.user?.email ?? null;
+}
+
+// Ends every session of the account at the backend, and this one here in any case: the client
+// keeps its session when the backend cannot be reached or fails, so the local session is then
+// ended on its own. Fails only when even that fails.
+export async function endPanelSession(): Promise<void> {
+  const auth = backendClient().auth;
+  const everywhere = await auth.signOut().catch((error: unknown) => ({ error }));
+  if (!everywhere.error) return;
+  // Offline, the client's own local sign-out also stops at the renewal of a run-out token.
+  const here = await auth.signOut({ scope: "local" }).catch((error: unknown) => ({ error }));
+  if (here.error) localStorage.removeItem(panelSessionKey(backendOrigin()));
 }

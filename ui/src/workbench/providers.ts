@@ -12,8 +12,9 @@ const SOURCE_BADGES: Record<string, string> = {
   "claude-settings": "Claude 配置",
 };
 
+// Own entries only: a source named like an inherited member ("constructor") is its own badge.
 export function sourceBadge(source: string): string {
-  return SOURCE_BADGES[source] ?? source;
+  return Object.hasOwn(SOURCE_BADGES, source) ? SOURCE_BADGES[source] : source;
 }
 
 // Badge texts in order; `ok` marks the one drawn in the ok colour.

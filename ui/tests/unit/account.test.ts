@@ -2,7 +2,7 @@ import { afterAll, afterEach, describe, expect, it, vi } from "vitest";
 import { signOut } from "../../src/account/account-forms";
 import { wireAccount } from "../../src/account/account-forms";
 import { backendClient } from "../../src/session/backend-client";
-import { DAEMON_SESSION_KEY, jwtPayload } from "../../src/session/daemon-session";
+import { daemonSessionKey, jwtPayload } from "../../src/session/daemon-session";
 import { keepSessionAlive } from "../../src/session/keep-alive";
 import { sessionAccessToken, sessionUserId } from "../../src/session/panel-session";
 import { firstPresent } from "../../src/account/sign-in";
@@ -10,7 +10,7 @@ import { accountTelemetryOptIn } from "../../src/account/telemetry";
 import { refreshDaemonStatus } from "../../src/polls/refresh";
 import { connectFlow } from "../../src/home/connect-flow";
 import { wireSettingsPage } from "../../src/settings/settings-page";
-import { connectedDaemon, fails, setUpPanel, type Handler, type Harness } from "./fake-roamdesk";
+import { connectedDaemon, deferred, fails, setUpPanel, type Handler, type Harness } from "./fake-roamdesk";
 
 // Sign-in, sign-out, the daemon's binding and the telemetry choice, with the real backend client
 // against the backend stand-in and a scripted shell.
@@ -77,9 +77,11 @@ describe("sign-in", () => {
     const daemonCalls = h.commands().filter((c) => c.startsWith("daemon_") && c !== "daemon_status");
     expect(daemonCalls).toEqual(expected);
 
-    const stored = JSON.parse(localStorage.getItem(DAEMON_SESSION_KEY)!);
+    const stored = JSON.parse(localStorage.getItem(daemonSessionKey())!);
     const bound = h.calls.find((c) => c.command === "daemon_bind_auth")!.args!;
-    expect(bound).toEqual({ accessToken: stored.accessToken, refreshToken: stored.refreshToken });
+    expect(bound).toEqual({ accessToken: stored.accessToken, refreshToken: expect.any(String) });
+    // The daemon alone holds the refresh token now.
+    expect(stored.refreshToken).toBeNull();
     expect(jwtPayload(stored.accessToken).sub).toBe(await sessionUserId());
     expect(stored.accessToken).not.toBe(await sessionAccessToken());
 
@@ -100,7 +102,7 @@ describe("sign-in", () => {
     expect(h.commands()).toEqual([]);
     expect(h.p.vm.signedInEmail).toBeNull();
     expect(h.byId("auth-form").hidden).toBe(false);
-    expect(localStorage.getItem(DAEMON_SESSION_KEY)).toBeNull();
+    expect(localStorage.getItem(daemonSessionKey())).toBeNull();
   });
 
   it("asks for both fields before sending anything", async () => {
@@ -152,7 +154,8 @@ describe("sign-out", () => {
   it("ends every session of the account at the backend but tells the daemon nothing", async () => {
     const h = await panel({ daemon_status: () => running });
     await signInFromSettings(h, "ada@roamdesk.test");
-    const daemonSession = localStorage.getItem(DAEMON_SESSION_KEY);
+    const daemonSession = localStorage.getItem(daemonSessionKey());
+    const daemonRefreshToken = String(h.calls.find((c) => c.command === "daemon_bind_auth")!.args!.refreshToken);
     h.calls.length = 0;
     type(h, "home-password", "typed");
 
@@ -166,8 +169,62 @@ describe("sign-out", () => {
     expect(await backend.requests()).toContain("POST /auth/v1/logout?scope=global");
 
     // The daemon's record stays, but the backend no longer renews it.
-    expect(localStorage.getItem(DAEMON_SESSION_KEY)).toBe(daemonSession);
-    expect((await refreshOf(JSON.parse(daemonSession!).refreshToken)).status).toBe(400);
+    expect(localStorage.getItem(daemonSessionKey())).toBe(daemonSession);
+    expect((await refreshOf(daemonRefreshToken)).status).toBe(400);
+  });
+});
+
+describe("sign-out when the backend fails", () => {
+  const reply503 = () => new Response(JSON.stringify({ msg: "unavailable" }), { status: 503, headers: { "content-type": "application/json" } });
+  it.each<[string, () => Promise<Response>]>([
+    ["cannot be reached", () => Promise.reject(new TypeError("Failed to fetch"))],
+    ["answers 503", async () => reply503()],
+  ])("still ends the session here when the backend %s", async (_, logout) => {
+    const h = await panel();
+    await signInFromSettings(h, "ada@roamdesk.test");
+    const fetchThrough = globalThis.fetch;
+    vi.spyOn(globalThis, "fetch").mockImplementation((input, init) =>
+      String(input instanceof Request ? input.url : input).includes("/logout") ? logout() : fetchThrough(input, init),
+    );
+
+    await signOut(h.p);
+    expect(h.toasts.at(-1)).toBe("已退出登录（配置保留，重新登录即可恢复）");
+    expect(h.p.vm.signedInEmail).toBeNull();
+    expect(Object.keys(localStorage).filter((key) => key.startsWith("sb-"))).toEqual([]);
+    expect(await sessionAccessToken()).toBeNull();
+  });
+});
+
+describe("a sign-out while a sign-in runs", () => {
+  const slowBackend = (slowMs: number) =>
+    fetch(`${backend.url}/stand-in/faults`, {
+      method: "POST",
+      headers: { apikey: backend.key, "content-type": "application/json" },
+      body: JSON.stringify({ slowMs }),
+    });
+
+  it.each<[string, { beforeClick?: () => Promise<unknown>; untilStep?: (h: Harness) => Promise<unknown> }]>([
+    ["while the backend checks the password", { beforeClick: () => slowBackend(1_500) }],
+    ["while the daemon is being bound", { untilStep: (h) => vi.waitFor(() => expect(h.commands()).toContain("daemon_bind_auth")) }],
+  ])("%s: the sign-in does nothing more", async (_, { beforeClick, untilStep }) => {
+    const bind = deferred();
+    const h = await panel({ daemon_status: () => running, daemon_bind_auth: () => bind.promise });
+    await beforeClick?.();
+    type(h, "auth-email-input", "ada@roamdesk.test");
+    type(h, "auth-password-input", "s3cret");
+    h.byId("btn-login").click();
+    await untilStep?.(h);
+
+    await signOut(h.p);
+    await slowBackend(0);
+    bind.resolve({ ok: true });
+    await vi.waitFor(() => expect(h.byId("btn-login").textContent).toBe("登录"), { timeout: 10_000 });
+
+    expect(h.toasts).toEqual(["已退出登录（配置保留，重新登录即可恢复）"]);
+    expect(h.commands()).not.toContain("daemon_connect");
+    expect(h.p.vm.signedInEmail).toBeNull();
+    expect(h.byId("auth-form").hidden).toBe(false);
+    expect(await sessionAccessToken()).toBeNull();
   });
 });
 
@@ -236,7 +293,7 @@ describe("session keep-alive", () => {
     expect(warn).not.toHaveBeenCalled();
 
     // Every session of the account ended elsewhere: the renewal is refused.
-    const { accessToken } = JSON.parse(localStorage.getItem(DAEMON_SESSION_KEY)!);
+    const { accessToken } = JSON.parse(localStorage.getItem(daemonSessionKey())!);
     await fetch(`${backend.url}/auth/v1/logout?scope=global`, {
       method: "POST",
       headers: { apikey: backend.key, authorization: `Bearer ${accessToken}` },

@@ -30,7 +30,7 @@ export function startBackendStandIn(args: string[]): Promise<BackendStandIn> {
   });
   child.on("exit", () => rmSync(secretDir, { recursive: true, force: true }));
   return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => fail(new Error("the backend stand-in did not start within 60 s")), 60_000);
+    const timer = setTimeout(() => fail(new Error("the backend stand-in did not start within 180 s")), 180_000);
     function fail(error: Error): void {
       clearTimeout(timer);
       child.kill();

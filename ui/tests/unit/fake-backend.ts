@@ -1,3 +1,4 @@
+import { backendOrigin, panelSessionKey } from "../../src/session/backend-client";
 // A scripted stand-in for the backend client's auth and `pairing_tickets` calls, for the QR
 // area's rules under fake timers. Tests mock the panel's backend client with `fakeBackend.client`.
 
@@ -31,8 +32,10 @@ class FakeBackend {
     Object.assign(this, { ...new FakeBackend(), client: this.client });
   }
 
+  // Stored too, as the real client stores it: the panel reads who is signed in from there.
   signIn(userId = "user-1", expiresInS = 3_600): void {
     this.session = { access_token: `at-${userId}`, expires_at: Math.floor(Date.now() / 1000) + expiresInS, user: { id: userId } };
+    localStorage.setItem(panelSessionKey(backendOrigin()), JSON.stringify(this.session));
   }
 
   redeem(id: string, label: string | null): void {

@@ -7,9 +7,9 @@ import { fakeBackend } from "./fake-backend";
 import { installFakeCanvas, paintingOf } from "./fake-canvas";
 import { settle, setUpPanel, useFakeClock, type Harness } from "./fake-roamdesk";
 
-vi.mock("../../src/session/backend-client", async () => {
+vi.mock("../../src/session/backend-client", async (importOriginal) => {
   const { fakeBackend } = await import("./fake-backend");
-  return { backendClient: () => fakeBackend.client };
+  return { ...(await importOriginal<object>()), backendClient: () => fakeBackend.client };
 });
 
 const network = { deviceId: "mac-7f3a", uid: "user-1", authBound: true };

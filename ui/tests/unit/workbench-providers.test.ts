@@ -28,6 +28,8 @@ describe("provider rows", () => {
     ["Claude settings", { source: "claude-settings" }, ["Claude 配置"]],
     ["another source", { source: "bedrock" }, ["bedrock"]],
     ["no source", { isDefault: true }, ["默认"]],
+    ["a source named like an inherited member", { source: "constructor" }, ["constructor"]],
+    ["a source named __proto__", { source: "__proto__" }, ["__proto__"]],
   ])("badges: %s", (_case, provider, badges) => {
     expect(providerBadges(provider).map((b) => b.text)).toEqual(badges);
   });
