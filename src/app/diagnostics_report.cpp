@@ -68,7 +68,7 @@ std::string daemon_status() {
 
 std::string node_choice() {
   const manager::NodePlaces places = manager::node_places();
-  auto node = manager::find_node(places);
+  auto node = manager::find_node(places, manager::process_node_versions());
   if (!node) return "failed: " + node.error();
   const auto version = manager::node_version(node.value(), std::chrono::seconds(3));
   return node.value().string() + " " + version.value_or("(version unknown)") + ", " +
