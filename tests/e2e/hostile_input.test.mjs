@@ -14,12 +14,17 @@ let resources;
 let daemon;
 let app;
 
-// The manager stand-in of this test prints the file manager-reply.txt of its HOME.
+const configPath = () => path.join(home, ".roamdesk", "v2", "config.json");
+
+// The manager stand-in of this test prints the file manager-reply.txt of its HOME. The app keeps
+// the manager's status and config replies while nothing it watches changes; a new config.json is
+// such a change, so the next call runs the manager with the new reply.
 function managerReplies(text) {
   fs.writeFileSync(path.join(home, "manager-reply.txt"), text);
+  if (!app) return;
+  fs.mkdirSync(path.dirname(configPath()), { recursive: true });
+  fs.writeFileSync(configPath(), "{}");
 }
-
-const configPath = () => path.join(home, ".roamdesk", "v2", "config.json");
 
 async function daemonFault(faults) {
   const token = fs.readFileSync(path.join(home, ".roamdesk", "v2", "api-token"), "utf8").trim();
@@ -98,7 +103,6 @@ test("config.json nested 200,000 deep reads as the defaults and is kept beside w
 });
 
 test("config.json that is a directory reads as the defaults and is never replaced", async () => {
-  fs.rmSync(configPath(), { force: true });
   fs.mkdirSync(configPath());
   const read = await invoke(app, "app_settings_get");
   assert.deepEqual(read, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: true } });

@@ -125,7 +125,7 @@ TEST_F(FakeNodes, FailureTextsNameWhatToInstall) {
   EXPECT_EQ(find_node(failing_first, versions_).error(),
             "Node.js 版本不符合要求（" + failing.string() + "：无法执行）：需要安装 Node.js ≥ 22" + site);
   // The texts use the answers already given: each candidate was asked once.
-  EXPECT_EQ(queried(), queried({old, failing, old}));
+  EXPECT_EQ(queried(), queried({old, failing}));
 }
 
 TEST_F(FakeNodes, FindNodeReadsTheEnvironment) {
