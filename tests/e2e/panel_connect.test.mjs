@@ -60,7 +60,7 @@ test("the panel connects at start-up and shows a relayed phone", async () => {
   await panelShows("TURN 中转");
   assert.equal(await lamp(), "relay");
   assert.match(await panelText("status-sub"), /^relay .+ · RTT 48 ms · deviceId .{8}…$/);
-  assert.equal(await panelText("net-link"), "Mac → TURN 中继 → 手机｜端到端 48 ms");
+  assert.equal(await panelText("net-link"), "电脑 → TURN 中继 → 手机｜端到端 48 ms");
   assert.equal(await panelText("btn-connect"), "断开");
   await trayShows("TURN 中转", false);
   await app.driver.screenshot(path.join(artifactsDir, "panel-relay.png"));

@@ -94,9 +94,8 @@ describe("workbench window", () => {
     await open(app, workbench.url("/new?ticket=2"));
     await waitFor(() => workbench.targets("/check?from=%2Fnew").length > 0, { what: "a check of the new page" });
     const oldLoads = workbench.hits("/old");
-    // The page fails to load (nothing listens there); the watchdog brings the workbench back.
-    const closed = await freePort();
-    await inConsole(app, `location.href = "http://127.0.0.1:${closed}/"`);
+    // The page fails to load (the server drops the connection); the watchdog brings the workbench back.
+    await inConsole(app, `location.href = "/broken"`);
     await waitFor(() => workbench.hits("/new") >= 2, { what: "the new URL loaded again", timeout: 20000 });
     const checks = workbench.targets("/check?from=%2Fnew").length;
     await waitFor(() => workbench.targets("/check?from=%2Fnew").length > checks, { what: "a later check", timeout: 20000 });

@@ -48,6 +48,9 @@ export async function startWorkbench() {
       case "/new":
         response.end(page(url.pathname.slice(1), url.pathname.slice(1), reportsChecks));
         break;
+      case "/broken":
+        request.socket.destroy();
+        break;
       case "/offline":
         response.end(hits.get("/offline") === 1 ? page("down", "  Offline: workbench unreachable") : page("back", "back"));
         break;
