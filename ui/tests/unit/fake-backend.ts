@@ -1,4 +1,3 @@
-import { backendOrigin, panelSessionKey } from "../../src/session/backend-client";
 // A scripted stand-in for the backend client's auth and `pairing_tickets` calls, for the QR
 // area's rules under fake timers. Tests mock the panel's backend client with `fakeBackend.client`.
 
@@ -13,6 +12,13 @@ type Reply<T> = { data: T; error: { message: string } | null };
 type Gate = () => Promise<void>;
 
 const open: Gate = () => Promise.resolve();
+
+// The real client's storage key, handed over by the test's mock of the client module (this file
+// cannot import that module: the mock imports this file).
+let sessionKey: string | null = null;
+export function storeSessionsUnder(key: string): void {
+  sessionKey = key;
+}
 
 class FakeBackend {
   session: { access_token: string; expires_at?: number; user: { id: string } } | null = null;
@@ -35,7 +41,7 @@ class FakeBackend {
   // Stored too, as the real client stores it: the panel reads who is signed in from there.
   signIn(userId = "user-1", expiresInS = 3_600): void {
     this.session = { access_token: `at-${userId}`, expires_at: Math.floor(Date.now() / 1000) + expiresInS, user: { id: userId } };
-    localStorage.setItem(panelSessionKey(backendOrigin()), JSON.stringify(this.session));
+    if (sessionKey) localStorage.setItem(sessionKey, JSON.stringify(this.session));
   }
 
   redeem(id: string, label: string | null): void {

@@ -8,8 +8,10 @@ import { installFakeCanvas, paintingOf } from "./fake-canvas";
 import { settle, setUpPanel, useFakeClock, type Harness } from "./fake-roamdesk";
 
 vi.mock("../../src/session/backend-client", async (importOriginal) => {
-  const { fakeBackend } = await import("./fake-backend");
-  return { ...(await importOriginal<object>()), backendClient: () => fakeBackend.client };
+  const actual = await importOriginal<typeof import("../../src/session/backend-client")>();
+  const { fakeBackend, storeSessionsUnder } = await import("./fake-backend");
+  storeSessionsUnder(actual.panelSessionKey(actual.backendOrigin()));
+  return { ...actual, backendClient: () => fakeBackend.client };
 });
 
 const network = { deviceId: "mac-7f3a", uid: "user-1", authBound: true };
