@@ -194,9 +194,14 @@ mv "$out/.probe.png" "$out/phone-joined.png" && echo "demo: saved $out/phone-joi
 
 tray_choose 打开工作台
 console=
-find_console() { console=$(xdotool search --onlyvisible --classname roamdesk | grep -vx "$main" | head -1); [ -n "$console" ]; }
-wait_until 90 find_console
-shot "$console" console-window.png
+# Found and taken in one step: a window of the app that shows only for a moment (the workbench
+# window's first mapping may be one) is looked for again instead of failing the capture.
+console_painted() {
+  console=$(xdotool search --onlyvisible --classname roamdesk | grep -vx "$main" | head -1)
+  [ -n "$console" ] && painted "$console"
+}
+wait_until 90 console_painted
+mv "$out/.probe.png" "$out/console-window.png" && echo "demo: saved $out/console-window.png"
 tray_layout | grep -oP "'label': <'\K[^']+" > "$out/tray-menu.txt"
 import -window root "$out/screen.png"
 rm -f "$out/.probe.png"

@@ -103,6 +103,7 @@ test("config.json nested 200,000 deep reads as the defaults and is kept beside w
 });
 
 test("config.json that is a directory reads as the defaults and is never replaced", async () => {
+  fs.rmSync(configPath(), { force: true });  // the cases before leave one
   fs.mkdirSync(configPath());
   const read = await invoke(app, "app_settings_get");
   assert.deepEqual(read, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: true } });
