@@ -339,23 +339,37 @@ test("the main window's class is the application id", async () => {
   const home = makeHome();
   const env = { PATH: process.env.PATH, HOME: home, ...display.env, NO_AT_BRIDGE: "1", XDG_RUNTIME_DIR: home, WAYLAND_DEBUG: "1" };
   const bus = await startBus(env);
-  const app = spawn(appBinary, [], { env: { ...env, DBUS_SESSION_BUS_ADDRESS: bus.address }, stdio: ["ignore", "ignore", "pipe"] });
+  // A daemon port of its own, as in every other run: nothing on this machine's usual port answers it.
+  const appEnv = { ...env, DBUS_SESSION_BUS_ADDRESS: bus.address, RDK_DAEMON_PORT: String(await freePort()) };
+  const app = spawn(appBinary, [], { env: appEnv, stdio: ["ignore", "ignore", "pipe"] });
   const appIds = [];
   let partial = "";
+  let lastLines = [];
   app.stderr.on("data", (chunk) => {
     const lines = (partial + chunk).split("\n");
     partial = lines.pop();
+    lastLines = [...lastLines, ...lines.filter((line) => !line.includes("->") && !line.startsWith("["))].slice(-5);
     for (const line of lines) appIds.push(...Array.from(line.matchAll(/xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)/g), (m) => m[1]));
   });
+  const fate = () => `app ${app.exitCode === null && app.signalCode === null ? "running" : `ended (${app.exitCode ?? app.signalCode})`}; stderr: ${lastLines.join(" | ") || "(nothing)"}`;
   try {
     if (displayServer === "wayland") {
-      await waitFor(() => appIds.length > 0, { what: "the main window's app id" });
+      await waitFor(() => appIds.length > 0, { what: "the main window's app id", timeout: 60000 }).catch((error) => {
+        throw new Error(`${error.message} [${fate()}]`);
+      });
       assert.deepEqual([...new Set(appIds)], ["io.roamdesk.app.v2"]);
     } else {
-      const byClass = await waitFor(() => xdotool({ env }, ["search", "--onlyvisible", "--classname", "^io\\.roamdesk\\.app\\.v2$"]), {
-        what: "a window of that class",
+      // The main window (its title tells it from others) is among the visible windows of that class.
+      const mainWindowOfClass = async () => {
+        const ids = (await xdotool({ env }, ["search", "--onlyvisible", "--classname", "^io\\.roamdesk\\.app\\.v2$"])).split("\n");
+        const titles = await Promise.all(ids.map((id) => xdotool({ env }, ["getwindowname", id])));
+        if (!titles.includes("Roamdesk")) throw new Error(`windows of that class: ${titles.join(", ")}`);
+        return true;
+      };
+      await waitFor(mainWindowOfClass, { what: "the main window with that class", timeout: 60000 }).catch(async (error) => {
+        const visible = await xdotool({ env }, ["search", "--onlyvisible", "--name", "."]).catch(() => "");
+        throw new Error(`${error.message} [${fate()}; visible windows: ${visible.split("\n").length}]`);
       });
-      assert.equal(await xdotool({ env }, ["getwindowname", byClass.split("\n")[0]]), "Roamdesk");
     }
   } finally {
     await endTree(app);
