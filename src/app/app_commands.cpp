@@ -23,20 +23,21 @@ Result<Json> as_reply(Status status) {
 void plug_app_commands(CommandSurface& surface, AppShell& shell, SharedTrayItems& tray,
                        TrayVisibilityChange change_tray) {
   plug_daemon_commands(surface);
-  plug_manager_commands(surface, {.facts = workbench_facts, .window_shown = [&shell] { return shell.main_window_visible(); }});
+  plug_manager_commands(surface,
+                        {.facts = workbench_facts, .window_shown = [&shell] { return shell.main_window_visible(); }});
   plug_fda_commands(surface);
   plug_settings_commands(surface, std::move(change_tray));
-  surface.plug("update_tray", [&tray, &shell, arrivals = std::make_shared<PhoneArrivalRule>()](const Json& args) {
-    const Status shown = update_tray(tray, args);
-    // update_tray runs on the UI thread, so the window's visibility is current here.
-    if (auto notice = arrivals->on_tray_state(args["state"].get<std::string>(), args["statusText"].get<std::string>(),
-                                              shell.main_window_visible())) {
-      shell.notify(*notice);
-    }
-    return as_reply(shown);
-  });
-  surface.plug("console_open",
-               [&shell](const Json& args) { return as_reply(console_open(shell, args["url"].get<std::string>())); });
+  surface.plug<TrayStateArgs>(
+      "update_tray", [&tray, &shell, arrivals = std::make_shared<PhoneArrivalRule>()](const TrayStateArgs& args) {
+        const Status shown = update_tray(tray, args);
+        // update_tray runs on the UI thread, so the window's visibility is current here.
+        if (auto notice = arrivals->on_tray_state(args.state, args.status_text, shell.main_window_visible())) {
+          shell.notify(*notice);
+        }
+        return as_reply(shown);
+      });
+  surface.plug<ConsoleOpenArgs>(
+      "console_open", [&shell](const ConsoleOpenArgs& args) { return as_reply(console_open(shell, args.url)); });
 }
 
 }  // namespace rdk

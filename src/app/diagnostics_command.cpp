@@ -21,7 +21,7 @@ std::filesystem::path download_folder() {
 }  // namespace
 
 void plug_diagnostics_command(CommandSurface& surface, std::string toolkit) {
-  surface.plug("app_export_diagnostics", [toolkit = std::move(toolkit)](const Json&) -> Result<Json> {
+  surface.plug("app_export_diagnostics", [toolkit = std::move(toolkit)]() -> Result<Json> {
     auto written = write_diagnostics_bundle(bundle_path(std::nullopt, download_folder()), toolkit);
     if (!written) return Failure{written.error()};
     // The bundle is there whether or not a file manager shows it.

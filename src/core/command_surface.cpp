@@ -10,7 +10,13 @@ namespace rdk {
 CommandSurface::CommandSurface(UiExecutor& ui, unsigned workers) : ui_(ui), workers_(workers) {}
 
 void CommandSurface::plug(std::string_view name, CommandBody body) {
-  if (!find_command(name)) throw std::logic_error("no command named " + std::string(name));
+  plug_checked(name, {}, [body = std::move(body)](const Json&) { return body(); });
+}
+
+void CommandSurface::plug_checked(std::string_view name, const std::vector<ArgSpec>& args, TakenBody body) {
+  const CommandSpec* command = find_command(name);
+  if (!command) throw std::logic_error("no command named " + std::string(name));
+  if (command->args != args) throw std::logic_error("the body of " + std::string(name) + " takes other arguments");
   bodies_[std::string(name)] = std::move(body);
 }
 

@@ -6,7 +6,6 @@
 namespace rdk {
 
 const std::vector<CommandSpec>& command_table() {
-  using enum ArgType;
   using enum RunsOn;
   static const std::vector<CommandSpec> table = {
       {"daemon_status", {}, BlockingWorker},
@@ -14,29 +13,25 @@ const std::vector<CommandSpec>& command_table() {
       {"daemon_disconnect", {}, BlockingWorker},
       {"daemon_tcc_warmup", {}, BlockingWorker},
       {"probe_full_disk_access", {}, BlockingWorker},
-      {"daemon_bind_auth", {{"accessToken", Text}, {"refreshToken", OptionalText}}, BlockingWorker},
+      {"daemon_bind_auth", args_of<BindAuthArgs>(), BlockingWorker},
       {"daemon_doctor", {}, BlockingWorker},
       {"daemon_services", {}, BlockingWorker},
       {"daemon_services_discover", {}, BlockingWorker},
-      {"daemon_service_mount", {{"name", Text}, {"localPort", Port}, {"externalPort", OptionalPort}}, BlockingWorker},
-      {"daemon_service_unmount", {{"localPort", Port}}, BlockingWorker},
+      {"daemon_service_mount", args_of<ServiceMountArgs>(), BlockingWorker},
+      {"daemon_service_unmount", args_of<ServiceUnmountArgs>(), BlockingWorker},
       {"console_start", {}, BlockingWorker},
       // Its port wait (up to 30 s) would hold a command worker: it waits on the blocking pool.
-      {"console_open", {{"url", Text}}, BlockingWorker},
+      {"console_open", args_of<ConsoleOpenArgs>(), BlockingWorker},
       {"console_stop", {}, BlockingWorker},
       {"console_status", {}, BlockingWorker},
       {"console_config", {}, BlockingWorker},
       {"console_scan", {}, BlockingWorker},
-      {"console_set_telemetry", {{"enabled", Boolean}}, BlockingWorker},
+      {"console_set_telemetry", args_of<TelemetryArgs>(), BlockingWorker},
       {"open_fda_settings", {}, BlockingWorker},
       {"install_daemon", {}, BlockingWorker},
-      {"update_tray",
-       {{"state", Text}, {"statusText", Text}, {"connected", Boolean}, {"daemonOk", Boolean}},
-       UiThread},
+      {"update_tray", args_of<TrayStateArgs>(), UiThread},
       {"app_settings_get", {}, BlockingWorker},
-      {"app_settings_set",
-       {{"autostart", OptionalBoolean}, {"trayVisible", OptionalBoolean}, {"autoOpenConsole", OptionalBoolean}},
-       OwnTask},
+      {"app_settings_set", args_of<SettingsChangeArgs>(), OwnTask},
       {"app_export_diagnostics", {}, BlockingWorker},
   };
   return table;

@@ -10,53 +10,63 @@ namespace {
 
 using std::chrono::seconds;
 
-// A member that the panel may leave out or send as null goes to the daemon as null.
-Json given_or_null(const Json& args, const char* key) { return args.contains(key) ? args[key] : Json(nullptr); }
-
-struct Forward {
-  const char* command;
+// Where a command goes on the daemon, and how long it may take there.
+struct Route {
   const char* method;
   const char* path;
   seconds deadline;
-  std::optional<Json> (*body)(const Json& args);
+
+  Result<Json> call(std::optional<Json> body = std::nullopt) const {
+    return daemon::request(method, path, std::move(body), deadline);
+  }
 };
 
-std::optional<Json> no_body(const Json&) { return std::nullopt; }
+struct Forward {
+  const char* command;
+  Route route;
+};
 
-std::optional<Json> bind_auth_body(const Json& args) {
-  remember_secret_members(args);  // the account's tokens: never in a log line
-  return Json{{"accessToken", args["accessToken"]}, {"refreshToken", given_or_null(args, "refreshToken")}};
-}
-
-std::optional<Json> mount_body(const Json& args) {
-  return Json{
-      {"name", args["name"]}, {"localPort", args["localPort"]}, {"externalPort", given_or_null(args, "externalPort")}};
-}
-
-std::optional<Json> unmount_body(const Json& args) { return Json{{"localPort", args["localPort"]}}; }
-
+// The commands that send no body.
 const Forward kForwards[] = {
-    {"daemon_status", "GET", "/status", seconds(15), no_body},
-    {"daemon_connect", "POST", "/connect", seconds(150), no_body},
-    {"daemon_disconnect", "POST", "/disconnect", seconds(30), no_body},
-    {"daemon_tcc_warmup", "POST", "/tcc-warmup", seconds(30), no_body},
-    {"daemon_bind_auth", "POST", "/bind-auth", seconds(45), bind_auth_body},
-    {"daemon_doctor", "GET", "/doctor", seconds(45), no_body},
-    {"daemon_services", "GET", "/services", seconds(10), no_body},
-    {"daemon_services_discover", "GET", "/services/discover", seconds(15), no_body},
-    {"daemon_service_mount", "POST", "/services/mount", seconds(15), mount_body},
-    {"daemon_service_unmount", "POST", "/services/unmount", seconds(15), unmount_body},
+    {"daemon_status", {"GET", "/status", seconds(15)}},
+    {"daemon_connect", {"POST", "/connect", seconds(150)}},
+    {"daemon_disconnect", {"POST", "/disconnect", seconds(30)}},
+    {"daemon_tcc_warmup", {"POST", "/tcc-warmup", seconds(30)}},
+    {"daemon_doctor", {"GET", "/doctor", seconds(45)}},
+    {"daemon_services", {"GET", "/services", seconds(10)}},
+    {"daemon_services_discover", {"GET", "/services/discover", seconds(15)}},
 };
+
+constexpr Route kBindAuth{"POST", "/bind-auth", seconds(45)};
+constexpr Route kMount{"POST", "/services/mount", seconds(15)};
+constexpr Route kUnmount{"POST", "/services/unmount", seconds(15)};
+
+// A member that the panel may leave out or send as null goes to the daemon as null.
+template <class T>
+Json or_null(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
 
 }  // namespace
 
 void plug_daemon_commands(CommandSurface& surface) {
   for (const Forward& forward : kForwards) {
-    surface.plug(forward.command, [forward](const Json& args) {
-      return daemon::request(forward.method, forward.path, forward.body(args), forward.deadline);
-    });
+    surface.plug(forward.command, [route = forward.route] { return route.call(); });
   }
-  surface.plug("install_daemon", [](const Json&) { return install_daemon(); });
+  surface.plug<BindAuthArgs>("daemon_bind_auth", [](const BindAuthArgs& args) {
+    // The account's tokens: never in a log line.
+    remember_secret(args.access_token);
+    if (args.refresh_token) remember_secret(*args.refresh_token);
+    return kBindAuth.call(Json{{"accessToken", args.access_token}, {"refreshToken", or_null(args.refresh_token)}});
+  });
+  surface.plug<ServiceMountArgs>("daemon_service_mount", [](const ServiceMountArgs& args) {
+    return kMount.call(
+        Json{{"name", args.name}, {"localPort", args.local_port}, {"externalPort", or_null(args.external_port)}});
+  });
+  surface.plug<ServiceUnmountArgs>("daemon_service_unmount", [](const ServiceUnmountArgs& args) {
+    return kUnmount.call(Json{{"localPort", args.local_port}});
+  });
+  surface.plug("install_daemon", [] { return install_daemon(); });
 }
 
 }  // namespace rdk

@@ -63,8 +63,8 @@ Json probe_full_disk_access() {
 }
 
 void plug_fda_commands(CommandSurface& surface) {
-  surface.plug("probe_full_disk_access", [](const Json&) -> Result<Json> { return probe_full_disk_access(); });
-  surface.plug("open_fda_settings", [](const Json&) { return open_fda_settings(url_opener_program()); });
+  surface.plug("probe_full_disk_access", []() -> Result<Json> { return probe_full_disk_access(); });
+  surface.plug("open_fda_settings", [] { return open_fda_settings(url_opener_program()); });
 }
 
 }  // namespace rdk

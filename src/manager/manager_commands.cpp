@@ -9,7 +9,7 @@ namespace rdk {
 namespace {
 
 CommandBody runs(std::vector<std::string> args) {
-  return [args = std::move(args)](const Json&) { return manager::run_manager(args); };
+  return [args = std::move(args)] { return manager::run_manager(args); };
 }
 
 }  // namespace
@@ -18,11 +18,11 @@ void plug_manager_commands(CommandSurface& surface, manager::WorkbenchReplies::S
   auto replies = std::make_shared<manager::WorkbenchReplies>(std::move(reply_sources));
   surface.plug("console_start", runs({"start"}));
   surface.plug("console_stop", runs({"stop"}));
-  surface.plug("console_status", [replies](const Json&) { return replies->read("status"); });
-  surface.plug("console_config", [replies](const Json&) { return replies->read("config"); });
+  surface.plug("console_status", [replies] { return replies->read("status"); });
+  surface.plug("console_config", [replies] { return replies->read("config"); });
   surface.plug("console_scan", runs({"scan"}));
-  surface.plug("console_set_telemetry", [](const Json& args) {
-    return manager::run_manager({"telemetry", args.at("enabled").get<bool>() ? "on" : "off"});
+  surface.plug<TelemetryArgs>("console_set_telemetry", [](const TelemetryArgs& args) {
+    return manager::run_manager({"telemetry", args.enabled ? "on" : "off"});
   });
 }
 

@@ -17,11 +17,10 @@ Status SharedTrayItems::with_items(const std::function<Status(TrayItems&)>& use)
   }
 }
 
-Status update_tray(SharedTrayItems& shared, const Json& args) {
-  const bool connected = args["connected"].get<bool>();
-  const bool daemon_ok = args["daemonOk"].get<bool>();
-  const TrayLine wanted{status_color(args["state"].get<std::string>()), "状态：" + args["statusText"].get<std::string>(),
-                        connect_enabled(daemon_ok, connected), disconnect_enabled(daemon_ok, connected)};
+Status update_tray(SharedTrayItems& shared, const TrayStateArgs& args) {
+  const TrayLine wanted{status_color(args.state), "状态：" + args.status_text,
+                        connect_enabled(args.daemon_ok, args.connected),
+                        disconnect_enabled(args.daemon_ok, args.connected)};
   return shared.with_items([&](TrayItems& items) -> Status {
     // Cleared until every change went through, so a failed update is redone in full.
     const std::optional<TrayLine> shown = std::exchange(items.shown, std::nullopt);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/json.h"
+#include "core/command_args.h"
 #include "core/result.h"
 #include "platform/tray.h"
 #include "shell/tray_model.h"
@@ -46,10 +46,10 @@ class SharedTrayItems {
   TrayItems items_;
 };
 
-// The command `update_tray` (arguments already checked): the status line's dot
+// The command `update_tray`: the status line's dot
 // and text, and whether 连接 and 断开 can be chosen. Stops at the first failing
 // change; the changes before it stay. Only what differs from the last full
 // update is redrawn: the panel repeats the same state with every poll.
-Status update_tray(SharedTrayItems& shared, const Json& args);
+Status update_tray(SharedTrayItems& shared, const TrayStateArgs& args);
 
 }  // namespace rdk

@@ -123,13 +123,37 @@ TEST_F(Surface, RejectsUnknownNamesAndUnpluggedBodies) {
   EXPECT_THROW(surface.plug("no_such_command", {}), std::logic_error);
 }
 
+TEST_F(Surface, RefusesABodyThatTakesOtherArgumentsThanTheTable) {
+  auto none = [] { return Result<Json>(nullptr); };
+  EXPECT_THROW(surface.plug("update_tray", none), std::logic_error);
+  EXPECT_THROW(surface.plug<ConsoleOpenArgs>("daemon_status", [&](const ConsoleOpenArgs&) { return none(); }),
+               std::logic_error);
+  EXPECT_THROW(surface.plug<ServiceUnmountArgs>("daemon_service_mount", [&](const ServiceUnmountArgs&) { return none(); }),
+               std::logic_error);
+}
+
+TEST_F(Surface, BodiesReadTheirArgumentsFilledByTheCheck) {
+  surface.plug<ServiceMountArgs>("daemon_service_mount", [](const ServiceMountArgs& a) -> Result<Json> {
+    return a.name + ":" + std::to_string(a.local_port) + ":" +
+           (a.external_port ? std::to_string(*a.external_port) : "-");
+  });
+  surface.plug<SettingsChangeArgs>("app_settings_set", [](const SettingsChangeArgs& a) -> Result<Json> {
+    return Json{a.autostart.has_value(), a.tray_visible.value_or(true), a.auto_open_console.has_value()};
+  });
+  EXPECT_EQ(text(call("daemon_service_mount", {{"name", "lab"}, {"localPort", 8888}})), "\"lab:8888:-\"");
+  EXPECT_EQ(text(call("daemon_service_mount", {{"name", "lab"}, {"localPort", 65535}, {"externalPort", 443}})),
+            "\"lab:65535:443\"");
+  EXPECT_EQ(text(call("app_settings_set", {{"trayVisible", false}, {"autoOpenConsole", nullptr}})),
+            "[false,false,false]");
+}
+
 TEST_F(Surface, RunsBodiesWhereTheTableSaysAndRepliesOnTheUiThread) {
   std::atomic<bool> tray_on_ui = false, status_on_ui = true;
-  surface.plug("update_tray", [&](const Json& args) -> Result<Json> {
+  surface.plug<TrayStateArgs>("update_tray", [&](const TrayStateArgs& args) -> Result<Json> {
     tray_on_ui = ui.on_ui_thread();
-    return args["statusText"];
+    return args.status_text;
   });
-  surface.plug("daemon_status", [&](const Json&) -> Result<Json> {
+  surface.plug("daemon_status", [&]() -> Result<Json> {
     status_on_ui = ui.on_ui_thread();
     return Json{{"ok", true}};
   });
@@ -145,17 +169,18 @@ TEST_F(Surface, RunsBodiesWhereTheTableSaysAndRepliesOnTheUiThread) {
 
 TEST_F(Surface, ArgumentFaultsNeverReachTheBody) {
   std::atomic<int> calls = 0;
-  surface.plug("update_tray", [&](const Json&) -> Result<Json> { return ++calls, nullptr; });
-  surface.plug("daemon_service_mount", [&](const Json&) -> Result<Json> { return ++calls, nullptr; });
+  surface.plug<TrayStateArgs>("update_tray", [&](const TrayStateArgs&) -> Result<Json> { return ++calls, nullptr; });
+  surface.plug<ServiceMountArgs>("daemon_service_mount",
+                                 [&](const ServiceMountArgs&) -> Result<Json> { return ++calls, nullptr; });
   EXPECT_FALSE(call("update_tray", {{"state", "p2p"}, {"statusText", ""}, {"connected", "true"}, {"daemonOk", true}}));
   EXPECT_FALSE(call("daemon_service_mount", {{"name", "x"}}));
   EXPECT_EQ(calls, 0);
 }
 
 TEST_F(Surface, BodyFaultsBecomeTaskTexts) {
-  surface.plug("daemon_doctor", [](const Json&) -> Result<Json> { throw std::runtime_error("boom \"x\""); });
-  surface.plug("daemon_services", [](const Json&) -> Result<Json> { throw 42; });
-  surface.plug("daemon_status", [](const Json&) -> Result<Json> { return Failure{"守护进程未运行"}; });
+  surface.plug("daemon_doctor", []() -> Result<Json> { throw std::runtime_error("boom \"x\""); });
+  surface.plug("daemon_services", []() -> Result<Json> { throw 42; });
+  surface.plug("daemon_status", []() -> Result<Json> { return Failure{"守护进程未运行"}; });
   EXPECT_EQ(text(call("daemon_doctor")), "内部错误：boom \"x\"");
   EXPECT_EQ(text(call("daemon_services")), "内部错误");
   EXPECT_EQ(text(call("daemon_status")), "守护进程未运行");
@@ -165,12 +190,12 @@ TEST_F(Surface, LongBlockingCallsDoNotDelayOthers) {
   // Twenty calls parked in the blocking pool (as long connects would be) while a status call goes through.
   std::latch release(1);
   std::atomic<int> parked = 0;
-  surface.plug("daemon_connect", [&](const Json&) -> Result<Json> {
+  surface.plug("daemon_connect", [&]() -> Result<Json> {
     ++parked;
     release.wait();
     return nullptr;
   });
-  surface.plug("daemon_status", [](const Json&) -> Result<Json> { return "answered"; });
+  surface.plug("daemon_status", []() -> Result<Json> { return "answered"; });
   std::atomic<int> connects_done = 0;
   ui.run([&] {
     for (int i = 0; i < 20; ++i) surface.dispatch("daemon_connect", Json::object(), [&](Result<Json>) { ++connects_done; });

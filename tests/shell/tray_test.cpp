@@ -85,8 +85,8 @@ SharedTrayItems items_for(Recorder& r) {
                                    std::make_unique<RecordingItem>(r, "disconnect"), std::nullopt});
 }
 
-Json tray_args(const char* state, const char* text, bool connected, bool daemon_ok) {
-  return {{"state", state}, {"statusText", text}, {"connected", connected}, {"daemonOk", daemon_ok}};
+TrayStateArgs tray_args(const char* state, const char* text, bool connected, bool daemon_ok) {
+  return {.state = state, .status_text = text, .connected = connected, .daemon_ok = daemon_ok};
 }
 
 TEST(UpdateTray, SetsTheStatusLineAndTheEnabledStates) {

@@ -1,0 +1,83 @@
+// The arguments of the commands that take any, as their bodies receive them.
+//
+// Each struct names its members once, with the key the panel sends. The command
+// table takes its argument checks from these lists and the check fills the struct,
+// so a body and the check in front of it cannot disagree.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace rdk {
+
+using Port = uint16_t;
+
+// One member of an argument struct and the key it is sent under.
+template <class Args, class T>
+struct ArgField {
+  std::string_view key;
+  T Args::*member;
+};
+
+struct BindAuthArgs {
+  std::string access_token;
+  std::optional<std::string> refresh_token;
+  static constexpr auto fields() {
+    return std::tuple{ArgField{"accessToken", &BindAuthArgs::access_token},
+                      ArgField{"refreshToken", &BindAuthArgs::refresh_token}};
+  }
+};
+
+struct ServiceMountArgs {
+  std::string name;
+  Port local_port = 0;
+  std::optional<Port> external_port;
+  static constexpr auto fields() {
+    return std::tuple{ArgField{"name", &ServiceMountArgs::name}, ArgField{"localPort", &ServiceMountArgs::local_port},
+                      ArgField{"externalPort", &ServiceMountArgs::external_port}};
+  }
+};
+
+struct ServiceUnmountArgs {
+  Port local_port = 0;
+  static constexpr auto fields() { return std::tuple{ArgField{"localPort", &ServiceUnmountArgs::local_port}}; }
+};
+
+struct ConsoleOpenArgs {
+  std::string url;
+  static constexpr auto fields() { return std::tuple{ArgField{"url", &ConsoleOpenArgs::url}}; }
+};
+
+struct TelemetryArgs {
+  bool enabled = false;
+  static constexpr auto fields() { return std::tuple{ArgField{"enabled", &TelemetryArgs::enabled}}; }
+};
+
+struct TrayStateArgs {
+  std::string state;
+  std::string status_text;
+  bool connected = false;
+  bool daemon_ok = false;
+  static constexpr auto fields() {
+    return std::tuple{ArgField{"state", &TrayStateArgs::state}, ArgField{"statusText", &TrayStateArgs::status_text},
+                      ArgField{"connected", &TrayStateArgs::connected},
+                      ArgField{"daemonOk", &TrayStateArgs::daemon_ok}};
+  }
+};
+
+// Only the settings that were given change.
+struct SettingsChangeArgs {
+  std::optional<bool> autostart;
+  std::optional<bool> tray_visible;
+  std::optional<bool> auto_open_console;
+  static constexpr auto fields() {
+    return std::tuple{ArgField{"autostart", &SettingsChangeArgs::autostart},
+                      ArgField{"trayVisible", &SettingsChangeArgs::tray_visible},
+                      ArgField{"autoOpenConsole", &SettingsChangeArgs::auto_open_console}};
+  }
+};
+
+}  // namespace rdk
