@@ -264,7 +264,7 @@ export async function startDaemon(home, args = []) {
 
 // The account backend stand-in on a free port (`args` such as "--user", "--ticket-ttl").
 // `request` calls its API with the publishable key and its own routes (redeem, request log)
-// with the control secret it wrote to a temporary file.
+// with the control secret (`controlSecret`) it wrote to a temporary file.
 export async function startBackend(args = [], key = "sb_publishable_e2e_tests_key_00000000000000000") {
   const script = path.join(checkout, "tools", "backend", "roamdesk-backend.js");
   const secretDir = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-backend-"));
@@ -293,7 +293,7 @@ export async function startBackend(args = [], key = "sb_publishable_e2e_tests_ke
     });
     return { status: response.status, body: await response.json() };
   };
-  return { url, key, request, process: child, stop };
+  return { url, key, controlSecret, request, process: child, stop };
 }
 
 // Stops a workbench the manager stand-in started for `home`.
