@@ -2,7 +2,7 @@
 // manager's replies: a start shows its download progress poll by poll; a quiet
 // workbench costs no manager runs; a workbench that dies, is stopped from a
 // terminal or comes back on another port shows within one poll (10 s) and the
-// manager run that follows it. The download lasts 12 s, 3 s a step: several fast polls each,
+// manager run that follows it, and one that dies is started again once. The download lasts 12 s, 3 s a step: several fast polls each,
 // also on a busy machine.
 import fs from "node:fs";
 import path from "node:path";
@@ -22,6 +22,8 @@ let runsLog;
 
 const text = (id) => app.driver.execute("return document.getElementById(arguments[0]).textContent", [id]);
 const starts = () => fs.readFileSync(runsLog, "utf8").split("\n").filter(Boolean);
+// The app's own `start` runs (a terminal's runs are not counted).
+const appStarts = () => starts().filter((line) => line.endsWith(" start"));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const terminal = (args, env = {}) => runTool(node22, [script, ...args], { env: { ...process.env, HOME: home, ...env } });
 const workbenchPid = () => JSON.parse(fs.readFileSync(path.join(home, ".roamdesk/v2/ui-manager/state.json"), "utf8")).pid;
@@ -80,14 +82,26 @@ test("a quiet workbench is not asked again poll after poll", async () => {
   assert.ok(reads().length - before <= 2, `reads in 30 s: ${reads().slice(before)}`);
 });
 
-test("a workbench that dies shows as stopped", async () => {
+// The first start came with the start-up connect, so the panel's automatic start (once per
+// page life, for a data plane without a ready workbench) is still unused: it starts the
+// workbench again as soon as the panel has shown it stopped.
+test("a workbench that dies shows as stopped, and the panel starts it again once", async () => {
+  const shownBefore = (await app.driver.execute("return window.workbenchTexts")).length;
+  const appStartsBefore = appStarts().length;
   process.kill(workbenchPid(), "SIGKILL");
-  await waitFor(async () => (await text("cloud-state")) === "未运行", { ...ONE_POLL, what: "未运行" });
-  assert.equal(await text("local-url"), "—");
+  await waitFor(async () => (await app.driver.execute("return window.workbenchTexts")).slice(shownBefore).includes("未运行"), {
+    ...ONE_POLL,
+    what: "未运行",
+  });
+  await waitFor(async () => appStarts().length > appStartsBefore && (await text("cloud-state")) === "运行中 ✓", {
+    ...ONE_POLL,
+    what: "the panel's own start",
+  });
 });
 
 test("a workbench started from a terminal on another port shows with that port", async () => {
   const port = await freePort();
+  await terminal(["stop"]);
   await terminal(["start"], { RDK_UI_PORT: String(port) });
   await waitFor(async () => (await text("local-url")).includes(`:${port}/`), { ...ONE_POLL, what: `the workbench on ${port}` });
   assert.equal(await text("cloud-state"), "运行中 ✓");
@@ -96,4 +110,6 @@ test("a workbench started from a terminal on another port shows with that port",
 test("a workbench stopped from a terminal shows as stopped", async () => {
   await terminal(["stop"]);
   await waitFor(async () => (await text("cloud-state")) === "未运行", { ...ONE_POLL, what: "未运行" });
+  assert.equal(await text("local-url"), "—");
+  assert.equal(appStarts().length, 2, "the panel's automatic start ran once");
 });
