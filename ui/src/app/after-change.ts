@@ -2,25 +2,53 @@ import { autoStartWorkbench } from "../home/workbench-start";
 import type { Change } from "../runtime/changes";
 import type { Panel } from "../runtime/panel";
 import { syncServicesPoll } from "../workbench/services-poll";
-import { renderAll, renderConnectionInfo, renderFirstPassword, renderStatus } from "./render";
+import {
+  pushTrayState,
+  renderAll,
+  renderConnectionInfo,
+  renderFirstPassword,
+  renderStatus,
+  renderUnseen,
+} from "./render";
 
 // What follows each announced change of the view-model: first the redraw, then the effects, in
 // this order. The writers (polls, flows, handlers) know none of it.
 const reactions: Record<Change, (p: Panel) => void> = {
   daemon: (p) => {
-    renderAll(p);
+    draw(p, renderAll, renderUnseen);
     syncServicesPoll(p);
   },
   workbench: (p) => {
-    renderAll(p);
+    draw(p, renderAll, renderUnseen);
     void autoStartWorkbench(p);
   },
-  status: renderStatus,
-  connectionInfo: renderConnectionInfo,
-  firstPassword: renderFirstPassword,
+  status: (p) => draw(p, renderStatus, pushTrayState),
+  connectionInfo: (p) => draw(p, renderConnectionInfo),
+  firstPassword: (p) => draw(p, renderFirstPassword),
   page: syncServicesPoll,
 };
 
+const owed = new WeakSet<Panel>();
+
+// Nothing is drawn for a hidden window: the polls go on and `unseen` keeps current what outlives
+// the window (the tray, the QR area). The next show draws everything once.
+function draw(p: Panel, render: (p: Panel) => void, unseen?: (p: Panel) => void): void {
+  if (hidden(p)) {
+    owed.add(p);
+    unseen?.(p);
+    return;
+  }
+  render(p);
+}
+
+function hidden(p: Panel): boolean {
+  return p.el.pages.details.ownerDocument.visibilityState === "hidden";
+}
+
 export function installAfterChange(p: Panel): void {
   p.changes.subscribe((change) => reactions[change](p));
+  p.el.pages.details.ownerDocument.addEventListener("visibilitychange", () => {
+    if (hidden(p) || !owed.delete(p)) return;
+    renderAll(p);
+  });
 }

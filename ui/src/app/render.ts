@@ -36,6 +36,23 @@ function transportRunning(p: Panel): boolean {
   return p.vm.daemonReachable && p.vm.daemonStatus?.transport?.running === true;
 }
 
+// While the main window is hidden only what outlives the window is kept current: the tray, and
+// the QR area (its pairing and the daemon's binding to the account go on unseen).
+export function renderUnseen(p: Panel): void {
+  pushTrayState(p);
+  void renderQrArea(p);
+}
+
+export function pushTrayState(p: Panel): void {
+  const status = computeStatus(p.vm, Date.now());
+  pushTray(p, {
+    state: status.key,
+    statusText: status.text,
+    connected: transportRunning(p),
+    daemonOk: p.vm.daemonReachable,
+  });
+}
+
 export function renderStatus(p: Panel): void {
   const { vm, el } = p;
   const status = computeStatus(vm, Date.now());
@@ -54,13 +71,7 @@ export function renderStatus(p: Panel): void {
     vm.daemonStatus !== null &&
     compareVersions(vm.daemonStatus.version ?? "", expectedDaemonVersion) < 0;
   setVisible(el.upgradeBanner, outdated);
-
-  pushTray(p, {
-    state: status.key,
-    statusText: status.text,
-    connected: transportRunning(p),
-    daemonOk: vm.daemonReachable,
-  });
+  pushTrayState(p);
 }
 
 const lastTrayPush = new WeakMap<Panel, string>();

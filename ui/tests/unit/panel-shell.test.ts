@@ -98,6 +98,31 @@ describe("status rendering", () => {
     expect(pushes()).toEqual(["未连接", "P2P 直连", "P2P 直连"]);
   });
 
+  it("draws nothing while the window is hidden, tells the tray, and catches up on show", async () => {
+    const setHidden = (hidden: boolean) => {
+      Object.defineProperty(document, "visibilityState", { value: hidden ? "hidden" : "visible", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    };
+    let transport: Record<string, unknown> = { running: false };
+    const h = setUpPanel({ daemon_status: () => ({ ...connectedDaemon, transport, traffic: { rxBytes: 2048, txBytes: 0 } }) });
+    await refreshDaemonStatus(h.p);
+    try {
+      setHidden(true);
+      transport = { running: true, peerState: "connected", pairType: "p2p", rttMs: 38 };
+      await refreshDaemonStatus(h.p);
+      await settle();
+      expect(h.byId("status-text").textContent).toBe("未连接");
+      expect(h.byId("btn-connect").textContent).toBe("连接");
+      expect(h.calls.filter((c) => c.command === "update_tray").at(-1)?.args).toMatchObject({ statusText: "P2P 直连" });
+      setHidden(false);
+      expect(h.byId("status-text").textContent).toBe("P2P 直连");
+      expect(h.byId("btn-connect").textContent).toBe("断开");
+      expect(h.byId("net-link").textContent).toBe("Mac ↔ 手机 直连（38 ms）");
+    } finally {
+      setHidden(false);
+    }
+  });
+
   it("keeps the administrator rows when a later workbench refresh fails", async () => {
     let fail = false;
     const h = setUpPanel({ console_status: () => (fail ? Promise.reject("manager 无响应") : { running: true, healthy: true }) });
