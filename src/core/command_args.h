@@ -21,6 +21,9 @@ struct ArgField {
   std::string_view key;
   T Args::*member;
 };
+// Spelled out for compilers without deduction for aggregates.
+template <class Args, class T>
+ArgField(std::string_view, T Args::*) -> ArgField<Args, T>;
 
 struct BindAuthArgs {
   std::string access_token;
