@@ -225,8 +225,14 @@ describe("tray", () => {
     );
   });
 
-  test("打开工作台 starts the workbench and opens it signed in", async () => {
+  test("打开工作台 opens the started workbench signed in", async () => {
     const main = await app.driver.currentWindow();
+    // The panel's own start after its start-up connect first: the manager stand-in does not
+    // serialise two starts, and both would take the same port.
+    await waitFor(async () => (await app.driver.execute("return document.getElementById('cloud-state').textContent")) === "运行中 ✓", {
+      what: "the panel's workbench start",
+      timeout: 60000,
+    });
     await chooseTrayItem(app, "打开工作台");
     const handle = await waitFor(async () => (await app.driver.windowHandles()).find((h) => h !== main), {
       what: "the console window",
