@@ -18,6 +18,7 @@ using Port = uint16_t;
 // One member of an argument struct and the key it is sent under.
 template <class Args, class T>
 struct ArgField {
+  using Type = T;
   std::string_view key;
   T Args::*member;
 };

@@ -1,6 +1,5 @@
 // The commands the panel may call, in registration order, with their argument
-// keys and types and where their work runs. This table is the whole command
-// surface.
+// keys and types and where their work runs. This table is the whole command surface.
 #pragma once
 
 #include <optional>
@@ -70,8 +69,7 @@ std::vector<ArgSpec> args_of() {
   return std::apply(
       [](auto... field) {
         return std::vector<ArgSpec>{
-            {field.key,
-             detail::ArgTypeOf<std::remove_cvref_t<decltype(std::declval<Args>().*field.member)>>::value}...};
+            {field.key, detail::ArgTypeOf<typename decltype(field)::Type>::value}...};
       },
       Args::fields());
 }
