@@ -37,6 +37,10 @@ MainWindow create_main_window(GtkApplication* app, WebKitWebContext* context, We
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content, "is-controlled-by-automation", automation, nullptr));
+  // The panel is a few rows of text that change every few seconds: painting the changed
+  // rows on the CPU costs less than keeping a GL compositor (software GL without a GPU).
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   follow_dark_preference(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(keep_on_app_origin), nullptr);
   g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed),
