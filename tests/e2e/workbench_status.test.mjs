@@ -2,8 +2,8 @@
 // manager's replies: a start shows its download progress poll by poll; a quiet
 // workbench costs no manager runs; a workbench that dies, is stopped from a
 // terminal or comes back on another port shows within one poll (10 s) and the
-// manager run that follows it, and one that dies is started again once. The download lasts 12 s, 3 s a step: several fast polls each,
-// also on a busy machine.
+// manager run that follows it, and one that dies is started again once. The
+// download lasts 12 s, 3 s a step: several fast polls each, also on a busy machine.
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";

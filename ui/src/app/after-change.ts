@@ -1,5 +1,6 @@
 import { autoStartWorkbench } from "../home/workbench-start";
 import type { Change } from "../runtime/changes";
+import { windowHidden } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
 import { syncServicesPoll } from "../workbench/services-poll";
 import {
@@ -33,7 +34,7 @@ const owed = new WeakSet<Panel>();
 // Nothing is drawn for a hidden window: the polls go on and `unseen` keeps current what outlives
 // the window (the tray, the QR area). The next show draws everything once.
 function draw(p: Panel, render: (p: Panel) => void, unseen?: (p: Panel) => void): void {
-  if (hidden(p)) {
+  if (windowHidden(p)) {
     owed.add(p);
     unseen?.(p);
     return;
@@ -41,14 +42,10 @@ function draw(p: Panel, render: (p: Panel) => void, unseen?: (p: Panel) => void)
   render(p);
 }
 
-function hidden(p: Panel): boolean {
-  return p.el.pages.details.ownerDocument.visibilityState === "hidden";
-}
-
 export function installAfterChange(p: Panel): void {
   p.changes.subscribe((change) => reactions[change](p));
   p.el.pages.details.ownerDocument.addEventListener("visibilitychange", () => {
-    if (hidden(p) || !owed.delete(p)) return;
+    if (windowHidden(p) || !owed.delete(p)) return;
     renderAll(p);
   });
 }

@@ -9,6 +9,11 @@ export function showPage(p: Panel, page: TabName | "permission"): void {
   p.changes.announce("page");
 }
 
+// WebKit hides the document with the main window.
+export function windowHidden(p: Panel): boolean {
+  return p.el.pages.details.ownerDocument.visibilityState === "hidden";
+}
+
 // Without confirmed Full Disk Access the panel locks onto the permission page, tab bar hidden.
 export function applyPageGate(p: Panel): void {
   const locked = isLocked(p.vm.fdaState);

@@ -1,3 +1,4 @@
+import { windowHidden } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
 import { refreshServices } from "./services";
 
@@ -10,7 +11,7 @@ export const SERVICES_POLL_MS = 4_000;
 
 function pollWanted(p: Panel): boolean {
   const page = p.el.pages.details;
-  return !page.hidden && page.ownerDocument.visibilityState !== "hidden" && p.vm.daemonReachable;
+  return !page.hidden && !windowHidden(p) && p.vm.daemonReachable;
 }
 
 async function tick(p: Panel): Promise<void> {
