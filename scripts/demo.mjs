@@ -92,7 +92,7 @@ async function standIns(webPort) {
   const daemon = await startDaemon(home, ["--phone", "p2p", "--discover-ports", `3000,5173,8000,8080,8888,5432,6379,${webPort}`]);
   started.push(daemon.process);
   const email = "demo@roamdesk.test";
-  const password = randomBytes(9).toString("base64url");
+  const password = process.env.RDK_DEMO_PASSWORD || randomBytes(9).toString("base64url");
   const key = "sb_publishable_roamdesk_demo_key_0000000000000";
   const backend = await startBackend(["--user", `${email}:${password}`], key);
   started.push(backend.process);
@@ -196,9 +196,10 @@ async function walkThrough(appExited, { daemonPort, backend, email, password }, 
   await s.x(["mousemove", "--window", main, "400", "22", "click", "1"]);
   await s.settled(main, "account-signed-out.png", "workbench-page.png");
   await s.x(["key", "Tab"]);
-  await s.x(["type", email]);
+  // Typed text goes after "--": a password may begin with "-" (one in 64 of the fresh ones).
+  await s.x(["type", "--", email]);
   await s.x(["key", "Tab"]);
-  await s.x(["type", password]);
+  await s.x(["type", "--", password]);
   await s.x(["key", "Return"]);
   await waitFor(async () => (await daemonRequest(daemonPort, "GET", "/status")).network?.authBound, { what: "the daemon bound" });
   await s.settled(main, "account-signed-in.png", "account-signed-out.png", 2000);

@@ -14,10 +14,16 @@ function filesBelow(dir) {
   return fs.readdirSync(dir, { recursive: true }).filter((entry) => !fs.statSync(path.join(dir, entry)).isDirectory());
 }
 
-test("the demo writes nothing outside its own home", async () => {
+test("the demo signs in with a password that begins with \"-\" and writes nothing outside its own home", async () => {
   const started = Date.now();
   const user = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-demo-user-"));
-  const env = { PATH: process.env.PATH, LANG: "C.UTF-8", RDK_BUILD_DIR: process.env.RDK_BUILD_DIR || "build" };
+  // A password that begins with "-", which a tool reading it as an option would refuse.
+  const env = {
+    PATH: process.env.PATH,
+    LANG: "C.UTF-8",
+    RDK_BUILD_DIR: process.env.RDK_BUILD_DIR || "build",
+    RDK_DEMO_PASSWORD: "-KxnLmGbjL3z",
+  };
   for (const [name, dir] of Object.entries({
     HOME: "home",
     XDG_CONFIG_HOME: "config",
