@@ -1,5 +1,6 @@
-// The pairing tickets' rules, which are the security of pairing, checked against a real
-// database engine running the migrations: each case acts in the role a client would have.
+// The rules of pairing tickets and paired phones, which are the security of pairing, checked
+// against a real database engine running the migrations: each case acts in the role a client
+// would have.
 // RDK_SCHEMA_ENGINE picks the engine: pglite (the stand-in's embedded one, the default) or
 // postgres (a throw-away PostgreSQL server, as the hosted service runs).
 import assert from 'node:assert/strict';
@@ -18,7 +19,7 @@ async function openEngine(engine) {
 
 before(async () => {
   db = await openEngine(process.env.RDK_SCHEMA_ENGINE ?? 'pglite');
-  for (const name of ['alice', 'bob', 'carol', 'dave', 'erin']) {
+  for (const name of ['alice', 'bob', 'carol', 'dave', 'erin', 'frank', 'grace']) {
     const { rows } = await db.query("insert into auth.users (email, encrypted_password) values ($1, 'x') returning id", [`${name}@example.test`]);
     users[name] = rows[0].id;
   }
@@ -230,5 +231,90 @@ describe('purging tickets', () => {
     const [{ purged: n }] = await as(serviceRole, 'select public.purge_pairing_tickets() as purged');
     assert.equal(n, purged.length);
     assert.equal(await count('dave'), kept.length);
+  });
+});
+
+describe('paired phones', () => {
+  // The phones of `name` as stored, oldest first.
+  const phonesOf = async (name) =>
+    (await db.query('select * from public.paired_phones where user_id = $1 order by joined_at, id', [users[name]])).rows;
+  const redeemed = async (owner, label) => redeem(serviceRole, (await newTicket(owner)).id, label);
+
+  test('each redemption records one phone with its owner and label; a refused one records none', async () => {
+    const ticket = await newTicket('frank');
+    assert.equal(await redeem(serviceRole, ticket.id, '  Pixel 9  '), users.frank);
+    assert.equal(await redeem(serviceRole, ticket.id, 'second phone'), null);
+    assert.equal(await redeem(signedIn('grace'), (await newTicket('frank')).id, 'intruder'), null);
+    assert.equal(await redeem(signedIn('frank'), (await newTicket('frank')).id, '   '), users.frank);
+
+    const phones = await phonesOf('frank');
+    assert.deepEqual(phones.map((phone) => [phone.label, phone.revoked_at]), [['Pixel 9', null], [null, null]]);
+    assert.ok(phones.every((phone) => Math.abs(phone.joined_at - Date.now()) < 60_000));
+  });
+
+  test('each user reads only their own phones; anonymous callers read none', async () => {
+    await redeemed('grace', 'grace phone');
+    for (const name of ['frank', 'grace']) {
+      const owners = (await as(signedIn(name), 'select user_id from public.paired_phones')).map((row) => row.user_id);
+      assert.ok(owners.length > 0 && owners.every((owner) => owner === users[name]), name);
+    }
+    await expectRefused(as(anonymous, 'select id from public.paired_phones'), /permission denied/);
+  });
+
+  test('no client inserts, changes or deletes a phone, not even its owner', async () => {
+    const before = await phonesOf('frank');
+    const [phone] = before;
+    const attempts = [
+      [signedIn('frank'), 'insert into public.paired_phones default values'],
+      [signedIn('frank'), 'insert into public.paired_phones (user_id, label) values ($1, $2)', [users.frank, 'forged']],
+      [signedIn('frank'), 'update public.paired_phones set revoked_at = now() where id = $1', [phone.id]],
+      [signedIn('frank'), "update public.paired_phones set label = 'renamed' where id = $1", [phone.id]],
+      [signedIn('frank'), 'delete from public.paired_phones where id = $1', [phone.id]],
+      [signedIn('grace'), 'delete from public.paired_phones where id = $1', [phone.id]],
+      [anonymous, 'update public.paired_phones set revoked_at = null where id = $1', [phone.id]],
+    ];
+    for (const [who, sql, params] of attempts) await expectRefused(as(who, sql, params), /permission denied/);
+    assert.deepEqual(await phonesOf('frank'), before);
+  });
+
+  test('a phone stays when the purge removes its ticket', async () => {
+    const ticket = await newTicket('frank');
+    await redeem(serviceRole, ticket.id, 'old phone');
+    await db.query("update public.pairing_tickets set created_at = now() - interval '2 days' where id = $1", [ticket.id]);
+    await as(serviceRole, 'select public.purge_pairing_tickets()');
+    assert.equal(await stored(ticket.id), undefined);
+    assert.ok((await phonesOf('frank')).some((phone) => phone.label === 'old phone'));
+  });
+
+  test("revoking marks only the caller's active phones and says how many; only a signed-in user may", async () => {
+    const revoke = async (name) => (await as(signedIn(name), 'select public.revoke_paired_phones() as n'))[0].n;
+    const active = (phones) => phones.filter((phone) => phone.revoked_at === null).length;
+    const franks = await phonesOf('frank');
+    await redeemed('grace', 'second grace phone');
+    const gracesActive = active(await phonesOf('grace'));
+    assert.ok(gracesActive >= 2);
+
+    for (const who of [anonymous, serviceRole]) {
+      await expectRefused(as(who, 'select public.revoke_paired_phones()'), /permission denied for function/);
+    }
+    assert.equal(await revoke('grace'), gracesActive);
+    const revokedOnce = await phonesOf('grace');
+    assert.equal(active(revokedOnce), 0);
+    assert.deepEqual(await phonesOf('frank'), franks);
+
+    // Revoked phones keep their time; a phone that joins later is active until the next revoke.
+    assert.equal(await revoke('grace'), 0);
+    await redeemed('grace', 'new phone');
+    assert.equal(await revoke('grace'), 1);
+    assert.deepEqual((await phonesOf('grace')).slice(0, revokedOnce.length), revokedOnce);
+  });
+
+  test("a deleted user's phones go with them", async () => {
+    const [{ id }] = (await db.query("insert into auth.users (email, encrypted_password) values ('gone@example.test', 'x') returning id")).rows;
+    users.gone = id;
+    await redeemed('gone', 'their phone');
+    assert.equal((await phonesOf('gone')).length, 1);
+    await db.query('delete from auth.users where id = $1', [id]);
+    assert.deepEqual(await phonesOf('gone'), []);
   });
 });
