@@ -21,6 +21,7 @@ const KEY = 'sb_publishable_test_key_000000000000000000000';
 const JWT_SECRET = 'a test secret of the stand-in, at least 32 bytes';
 const ALICE = { email: 'alice@example.test', password: 'pass:word' };
 const BOB = { email: 'bob@example.test', password: 'hunter2' };
+const CAROL = { email: 'carol@example.test', password: 'c4rol' };
 
 let server;
 let base;
@@ -48,7 +49,7 @@ function startStandIn(args) {
 before(async () => {
   secretFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'rdk-backend-test-')), 'control-secret');
   server = await startStandIn(['--port', '0', '--control-secret-file', secretFile, '--key', KEY, '--jwt-secret', JWT_SECRET, '--access-ttl', '600', '--refresh-reuse-window', '0',
-    '--ticket-ttl', '120', '--user', `${ALICE.email}:${ALICE.password}:true`, '--user', `${BOB.email}:${BOB.password}`]);
+    '--ticket-ttl', '120', '--user', `${ALICE.email}:${ALICE.password}:true`, '--user', `${BOB.email}:${BOB.password}`, '--user', `${CAROL.email}:${CAROL.password}`]);
   base = server.url;
   controlSecret = fs.readFileSync(secretFile, 'utf8').trim();
 });
@@ -79,7 +80,7 @@ function panelClient() {
     return fetch(input, { ...init, headers });
   };
   const rest = new PostgrestClient(`${base}/rest/v1`, { fetch: fetchWithAuth });
-  return { auth, from: (table) => rest.from(table) };
+  return { auth, from: (table) => rest.from(table), rpc: (fn) => rest.rpc(fn) };
 }
 
 async function signedInClient(account) {
@@ -175,6 +176,16 @@ describe('auth', () => {
     assert.equal((await tokenRequest('refresh_token', { refresh_token: bobs.refresh_token })).status, 200);
   });
 
+  test("the others sign-out ends every session of the user but the caller's", async () => {
+    const [other, daemonSession, bobs] = await Promise.all([ALICE, ALICE, BOB].map(async (account) => (await tokenRequest('password', account)).json()));
+    const caller = await signedInClient(ALICE);
+    assert.equal((await caller.auth.signOut({ scope: 'others' })).error, null);
+    for (const [session, status] of [[other, 400], [daemonSession, 400], [bobs, 200]]) {
+      assert.equal((await tokenRequest('refresh_token', { refresh_token: session.refresh_token })).status, status);
+    }
+    assert.equal((await caller.auth.refreshSession()).error, null);
+  });
+
   test('a sign-out scope other than global, local and others is refused and ends nothing', async () => {
     const session = await (await tokenRequest('password', BOB)).json();
     for (const scope of ['constructor', '__proto__', 'toString', 'everything']) {
@@ -210,8 +221,15 @@ describe('pairing tickets', () => {
 
     const read = () => client.from('pairing_tickets').select('status, device_label').eq('id', ticket.id).maybeSingle();
     assert.deepEqual((await read()).data, { status: 'pending', device_label: null });
-    assert.deepEqual(await standIn('redeem', { ticket: ticket.id, label: 'iPhone 15' }), { ok: true, userId: (await client.auth.getUser()).data.user.id });
+    const userId = (await client.auth.getUser()).data.user.id;
+    const redeemed = await standIn('redeem', { ticket: ticket.id, label: 'iPhone 15' });
+    assert.deepEqual({ ...redeemed, session: Object.keys(redeemed.session) }, { ok: true, userId, session: ['access_token', 'refresh_token'] });
     assert.deepEqual((await read()).data, { status: 'redeemed', device_label: 'iPhone 15' });
+    // The phone's session is a new one of the owner, not the desktop's.
+    const phoneClaims = decodeJwt(redeemed.session.access_token);
+    assert.equal(phoneClaims.sub, userId);
+    assert.notEqual(phoneClaims.session_id, decodeJwt((await client.auth.getSession()).data.session.access_token).session_id);
+    assert.equal((await tokenRequest('refresh_token', { refresh_token: redeemed.session.refresh_token })).status, 200);
     assert.match((await standIn('redeem', { ticket: ticket.id, label: 'again' })).error, /no pending ticket/);
 
     const bob = await signedInClient(BOB);
@@ -246,6 +264,34 @@ describe('pairing tickets', () => {
       assert.deepEqual([answered, error?.code], [status, code], error?.message);
       assert.equal(typeof error.message, 'string');
       assert.ok('details' in error && 'hint' in error);
+    }
+  });
+});
+
+describe('paired phones', () => {
+  test('a redeemed ticket lists its phone for the owner alone, until the owner revokes it', async () => {
+    const carol = await signedInClient(CAROL);
+    for (const label of ['Pixel 8', 'iPad']) {
+      const { data: ticket } = await carol.from('pairing_tickets').insert({}).select('id').single();
+      assert.equal((await standIn('redeem', { ticket: ticket.id, label })).ok, true);
+    }
+    const active = async (client) => (await client.from('paired_phones').select('label, joined_at').is('revoked_at', null)).data;
+    assert.deepEqual((await active(carol)).map((phone) => phone.label).sort(), ['Pixel 8', 'iPad']);
+    assert.deepEqual(await active(await signedInClient(BOB)), []);
+
+    const anonymous = await panelClient().rpc('revoke_paired_phones');
+    assert.deepEqual([anonymous.status, anonymous.error?.code], [401, '42501']);
+    const revoked = await carol.rpc('revoke_paired_phones');
+    assert.deepEqual([revoked.status, revoked.data, revoked.error], [200, 2, null]);
+    assert.deepEqual(await active(carol), []);
+    assert.equal((await carol.rpc('revoke_paired_phones')).data, 0);
+  });
+
+  test('functions that are unknown or not for clients are refused in the table API error shape', async () => {
+    const client = await signedInClient(BOB);
+    for (const [fn, status, code] of [['no_such_function', 404, '42883'], ['purge_pairing_tickets', 403, '42501'], ['not-a-name', 404, 'PGRST202']]) {
+      const { error, status: answered } = await client.rpc(fn);
+      assert.deepEqual([answered, error?.code], [status, code], fn);
     }
   });
 });

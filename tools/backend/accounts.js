@@ -65,7 +65,12 @@ export class Accounts {
     const stored = rows[0]?.encrypted_password ?? (await UNKNOWN_USER_HASH);
     if (!(await passwordMatches(password, stored)) || !rows[0]) throw INVALID_LOGIN();
     await this.db.query('update auth.users set last_sign_in_at = now() where id = $1', [rows[0].id]);
-    const session = (await this.db.query('insert into auth.sessions (user_id) values ($1) returning id', [rows[0].id])).rows[0];
+    return this.startSession(rows[0].id);
+  }
+
+  // A new session of the user, with its own refresh family.
+  async startSession(userId) {
+    const session = (await this.db.query('insert into auth.sessions (user_id) values ($1) returning id', [userId])).rows[0];
     return this.issueSession(session.id);
   }
 

@@ -25,8 +25,10 @@ export function makeControlSecret(file) {
 }
 
 // Route handlers by "METHOD path"; each takes the JSON body and answers [status, body].
-export function controlRoutes({ db, faults, served }) {
+export function controlRoutes({ db, accounts, faults, served }) {
   return {
+    // As the phone side's server does: the ticket is redeemed, and the phone gets a session of
+    // the ticket's owner, a new one of its own.
     'POST /stand-in/redeem': async (body) => {
       if (typeof body.ticket !== 'string') return [400, { error: 'ticket (text) is required' }];
       const label = typeof body.label === 'string' ? body.label : null;
@@ -34,7 +36,8 @@ export function controlRoutes({ db, faults, served }) {
         const { rows } = await asRole(db, 'service_role', { role: 'service_role' },
           (tx) => tx.query('select public.redeem_pairing_ticket($1, $2) as owner', [body.ticket, label]));
         if (!rows[0].owner) return [404, { error: 'no pending ticket with this id (unknown, expired or already redeemed)' }];
-        return [200, { ok: true, userId: rows[0].owner }];
+        const { access_token, refresh_token } = await accounts.startSession(rows[0].owner);
+        return [200, { ok: true, userId: rows[0].owner, session: { access_token, refresh_token } }];
       } catch (error) {
         return [400, { error: error.message }];
       }

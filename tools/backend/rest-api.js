@@ -1,8 +1,9 @@
 // The table API under /rest/v1/{table} for tables in the public schema, with the request
 // conventions of the hosted one: `select` lists, `col=op.value` filters (eq, neq, gt, gte,
 // lt, lte, is), `Prefer: return=representation`, single-object answers through
-// `Accept: application/vnd.pgrst.object+json`, and {code, message, details, hint} errors.
-// Every request runs as the caller's role, so the table's rights and policies decide.
+// `Accept: application/vnd.pgrst.object+json`, and {code, message, details, hint} errors;
+// and POST /rest/v1/rpc/{function} for functions of the public schema that return one value.
+// Every request runs as the caller's role, so the rights and policies decide.
 import { asRole, CLIENT_ROLES } from './database.js';
 
 const IDENTIFIER = /^[A-Za-z_][A-Za-z0-9_]*$/;
@@ -142,7 +143,7 @@ export function restRoutes({ db, accounts, apiKey, faults }) {
     };
   }
 
-  return async ({ req, url, body, table }) => {
+  const answerTable = async ({ req, url, body, table }) => {
     let role = 'anon';
     try {
       const columns = IDENTIFIER.test(table) ? await tableColumns(table) : null;
@@ -166,12 +167,47 @@ export function restRoutes({ db, accounts, apiKey, faults }) {
       if (!single) return [status, result.list, headers];
       return [status, result.first, { ...headers, 'Content-Type': 'application/vnd.pgrst.object+json; charset=utf-8' }];
     } catch (error) {
-      if (error instanceof RestError) return [error.status, restErrorBody(error)];
-      if (typeof error.code !== 'string' || !/^[0-9A-Z]{5}$/.test(error.code)) throw error;
-      const answer = { code: error.code, details: error.detail ?? null, hint: error.hint ?? null, message: error.message };
-      return [statusOf(error.code, role), answer];
+      return failureAnswer(error, role);
     }
   };
+
+  // The body's members are the named arguments; the answer is the function's value as JSON.
+  const answerRpc = async ({ req, body, fn }) => {
+    let role = 'anon';
+    try {
+      if (!IDENTIFIER.test(fn)) throw new RestError(404, 'PGRST202', `Could not find the function public.${fn} in the schema cache`);
+      if (req.method !== 'POST') throw new RestError(405, 'PGRST117', `Unsupported HTTP method: ${req.method}`);
+      if (!isObject(body)) throw new RestError(400, 'PGRST102', 'Empty or invalid json');
+      const names = Object.keys(body);
+      const wrong = names.find((name) => !IDENTIFIER.test(name));
+      if (wrong !== undefined) throw new RestError(400, 'PGRST100', `"${wrong}" is not an argument name this server understands`);
+      const who = await caller(req.headers.authorization);
+      role = who.role;
+      const args = names.map((name, i) => `${quote(name)} => $${i + 1}`).join(', ');
+      const values = names.map((name) => argumentText(body[name]));
+      const { rows } = await asRole(db, who.role, who.claims,
+        (tx) => tx.query(`select coalesce(to_json(public.${quote(fn)}(${args}))::text, 'null') as result`, values));
+      return [200, rows[0].result];
+    } catch (error) {
+      return failureAnswer(error, role);
+    }
+  };
+
+  return { table: answerTable, rpc: answerRpc };
+}
+
+// An argument as the database reads it: text as is, anything else as its JSON text.
+function argumentText(value) {
+  if (value === null || typeof value === 'string') return value;
+  return JSON.stringify(value);
+}
+
+// The stand-in's own refusals as they are; database errors with the status of their SQLSTATE.
+function failureAnswer(error, role) {
+  if (error instanceof RestError) return [error.status, restErrorBody(error)];
+  if (typeof error.code !== 'string' || !/^[0-9A-Z]{5}$/.test(error.code)) throw error;
+  const answer = { code: error.code, details: error.detail ?? null, hint: error.hint ?? null, message: error.message };
+  return [statusOf(error.code, role), answer];
 }
 
 function restErrorBody(error) {

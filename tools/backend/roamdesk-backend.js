@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Stand-in for the hosted account backend, for tests and the demo: the auth endpoints and
-// the table API that the panel uses, on 127.0.0.1, with the data in an embedded Postgres
-// that runs backend/supabase/migrations. `node roamdesk-backend.js --help` lists the switches.
+// the table and function API that the panel uses, on 127.0.0.1, with the data in an embedded
+// Postgres that runs backend/supabase/migrations. `node roamdesk-backend.js --help` lists the switches.
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -35,6 +35,7 @@ const USAGE = `usage: roamdesk-backend.js [switches]
   --slow MS             fault: delay every API answer by MS milliseconds (up to ${MAX_SLOW_MS})
 Routes of the stand-in itself (header X-Stand-In-Secret: the control secret):
   POST /stand-in/redeem {"ticket", "label"}  redeem a pairing ticket as the phone side does
+                           -> {"ok": true, "userId", "session": {"access_token", "refresh_token"}}
   POST /stand-in/faults {"refuseSignIn": bool, "failInsert": bool, "slowMs": MS}
   GET  /stand-in/requests  -> {"requests": [{"method", "path", "status", "time"}]}, the API
                            requests served (preflights and these routes left out)
@@ -190,7 +191,7 @@ async function main() {
   const auth = authRoutes(accounts, faults);
   const rest = restRoutes({ db, accounts, apiKey: options.key, faults });
   const served = [];
-  const control = controlRoutes({ db, faults, served });
+  const control = controlRoutes({ db, accounts, faults, served });
   const controlSecret = makeControlSecret(options.controlSecretFile);
   purgeOldTicketsHourly(db);
 
@@ -217,10 +218,12 @@ async function main() {
         if (badJson || body === null || typeof body !== 'object') return send(res, 400, { code: 400, error_code: 'bad_json', msg: 'Could not parse request body as JSON' });
         return send(res, ...(await auth(route, { req, url, body })));
       }
+      const fn = /^\/rest\/v1\/rpc\/([^/]+)$/.exec(url.pathname)?.[1];
       const table = /^\/rest\/v1\/([^/]+)$/.exec(url.pathname)?.[1];
-      if (table) {
+      if (fn || table) {
         if (badJson) return send(res, 400, { code: 'PGRST102', details: null, hint: null, message: 'Empty or invalid json' });
-        return send(res, ...(await rest({ req, url, body, table: decodeURIComponent(table) })));
+        if (fn) return send(res, ...(await rest.rpc({ req, body, fn: decodeURIComponent(fn) })));
+        return send(res, ...(await rest.table({ req, url, body, table: decodeURIComponent(table) })));
       }
       return send(res, 404, { message: 'no Route matched with those values' });
     } catch (error) {
