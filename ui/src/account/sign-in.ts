@@ -23,6 +23,7 @@ export function firstPresent(...candidates: (string | null | undefined)[]): stri
 export async function signIn(p: Panel, email: string, password: string): Promise<boolean> {
   const signOuts = p.vm.signOuts;
   const signedOut = () => p.vm.signOuts !== signOuts;
+  p.vm.signInsRunning += 1;
   try {
     const signedInAs = await accountSignIn(email, password);
     if (signedOut()) {
@@ -37,10 +38,6 @@ export async function signIn(p: Panel, email: string, password: string): Promise
     if (signedOut()) return false;
     if (daemonSession) storeDaemonSession(daemonSession);
     p.vm.signedInEmail = firstPresent(signedInAs) ?? firstPresent(await sessionEmail().catch(() => null), email);
-
-    // This binding is the page's re-binding: one by the QR area meanwhile would hand the daemon
-    // an access token alone in place of its own session.
-    p.pairing.rebindAttempted = true;
     await bindDaemonToAccount();
     if (signedOut()) return false;
     await restartRunningDataPlane(p);
@@ -55,5 +52,7 @@ export async function signIn(p: Panel, email: string, password: string): Promise
   } catch (reason) {
     if (signedOut()) return false;
     throw reason;
+  } finally {
+    p.vm.signInsRunning -= 1;
   }
 }

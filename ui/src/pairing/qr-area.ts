@@ -41,12 +41,14 @@ export async function renderQrArea(p: Panel): Promise<void> {
 }
 
 // Binds the daemon to the signed-in account when it belongs to another one or to none; at most
-// once per page life. True when it did (the status refresh it ends with draws the area again).
+// once per page life, and never beside a sign-in, which binds the daemon with a session of its own.
+// True when it did (the status refresh it ends with draws the area again).
 async function rebindOnce(p: Panel, network: Network): Promise<boolean> {
-  if (p.pairing.rebindAttempted) return false;
+  const leftAlone = () => p.pairing.rebindAttempted || p.vm.signInsRunning > 0;
+  if (leftAlone()) return false;
   if (network.uid) {
     const appUid = await sessionUserId().catch(() => null);
-    if (p.pairing.rebindAttempted) return false;
+    if (leftAlone()) return false;
     if (appUid && appUid !== network.uid) {
       await rebind(p, "已把本机绑定到当前登录账号", "账号绑定失败：");
       return true;

@@ -32,6 +32,8 @@ export interface ViewModel {
   signedInEmail: string | null;
   // Counts sign-outs: a sign-in that began before the latest one does nothing more.
   signOuts: number;
+  // Sign-ins under way (each form runs its own): the QR area leaves the daemon's binding to them.
+  signInsRunning: number;
   doctorReport: DoctorReport | null;
   doctorAutoRan: boolean;
 }
@@ -59,6 +61,7 @@ export function initialState(): ViewModel {
     lastFdaReminderAt: null,
     signedInEmail: null,
     signOuts: 0,
+    signInsRunning: 0,
     doctorReport: null,
     doctorAutoRan: false,
   };

@@ -10,6 +10,9 @@ import { accountTelemetryOptIn } from "../../src/account/telemetry";
 import { refreshDaemonStatus } from "../../src/polls/refresh";
 import { connectFlow } from "../../src/home/connect-flow";
 import { wireSettingsPage } from "../../src/settings/settings-page";
+import { stopPairing } from "../../src/pairing/login-qr";
+import { renderQrArea } from "../../src/pairing/qr-area";
+import { installFakeCanvas } from "./fake-canvas";
 import { connectedDaemon, deferred, fails, setUpPanel, type Handler, type Harness } from "./fake-roamdesk";
 
 // Sign-in, sign-out, the daemon's binding and the telemetry choice, with the real backend client
@@ -21,6 +24,8 @@ const backend = await vi.hoisted(async () => {
     "--user", "ada@roamdesk.test:s3cret",
     "--user", "on@roamdesk.test:s3cret:true",
     "--user", "off@roamdesk.test:s3cret:false",
+    // Its own account: the backend caps the pending login tickets of each.
+    "--user", "qr@roamdesk.test:s3cret",
   ]);
   window.roamdeskBackend = { url: standIn.url, key: standIn.key };
   return standIn;
@@ -272,6 +277,62 @@ describe("connect re-binds the daemon to the signed-in account", () => {
     await connectFlow(h.p, false);
     const order = h.commands().filter((c) => c === "daemon_bind_auth" || c === "daemon_connect");
     expect(order).toEqual(rebinds ? ["daemon_bind_auth", "daemon_connect"] : ["daemon_connect"]);
+  });
+});
+
+describe("the QR area's re-binding beside a sign-in", () => {
+  // A daemon bound to another account that takes whatever binding it is given.
+  function daemonOfAnotherAccount(reachable: boolean) {
+    const daemon = { reachable, uid: "someone-else" };
+    const status = () =>
+      daemon.reachable
+        ? { ...running, network: { deviceId: "mac-1", uid: daemon.uid, authBound: true } }
+        : Promise.reject("无法连接 daemon：connection refused");
+    const bind: Handler = (args) => {
+      if (!daemon.reachable) return Promise.reject("无法连接 daemon：connection refused");
+      daemon.uid = String(jwtPayload(String(args!.accessToken)).sub);
+      return { ok: true };
+    };
+    return { daemon, status, bind };
+  }
+  const bindings = (h: Harness) => h.calls.filter((c) => c.command === "daemon_bind_auth").map((c) => c.args);
+
+  afterEach(() => stopPairing(h.p));
+  let h: Harness;
+
+  it("leaves the binding to a sign-in that is running", async () => {
+    const { status, bind } = daemonOfAnotherAccount(true);
+    const held = deferred();
+    h = await panel({ daemon_status: status, daemon_bind_auth: async (args) => (await held.promise, bind(args)) });
+    type(h, "auth-email-input", "qr@roamdesk.test");
+    type(h, "auth-password-input", "s3cret");
+    h.byId("btn-login").click();
+    await vi.waitFor(() => expect(bindings(h)).toHaveLength(1), { timeout: 10_000 });
+
+    await refreshDaemonStatus(h.p);
+    await renderQrArea(h.p);
+    held.resolve(null);
+    await vi.waitFor(() => expect(h.byId("btn-login").textContent).toBe("登录"), { timeout: 10_000 });
+    expect(bindings(h)).toHaveLength(1);
+    expect(h.toasts).toEqual(["已登录 qr@roamdesk.test，设备已绑定账号"]);
+  });
+
+  it("re-binds a daemon that comes up bound to another account after the sign-in's binding failed", async () => {
+    installFakeCanvas();
+    const { daemon, status, bind } = daemonOfAnotherAccount(false);
+    h = await panel({ daemon_status: status, daemon_bind_auth: bind });
+    await signInFromSettings(h, "qr@roamdesk.test");
+    expect(h.toasts).toEqual(["登录失败：无法连接 daemon：connection refused"]);
+
+    daemon.reachable = true;
+    await refreshDaemonStatus(h.p);
+    await vi.waitFor(() => expect(h.toasts.at(-1)).toBe("已把本机绑定到当前登录账号"), { timeout: 10_000 });
+    // The daemon's own session, which the failed binding never handed over.
+    const { accessToken } = JSON.parse(localStorage.getItem(daemonSessionKey())!);
+    expect(bindings(h).at(-1)).toEqual({ accessToken, refreshToken: expect.any(String) });
+    expect(daemon.uid).toBe(await sessionUserId());
+    await vi.waitFor(() => expect(h.byId("qr-box").hidden).toBe(false), { timeout: 10_000 });
+    expect(h.p.pairing.renderedQrPayload).toMatch(/\/connect\?t=.+&d=mac-1/);
   });
 });
 
