@@ -21,7 +21,7 @@ export interface PlatformTexts {
   trayWayBack: string;
   // The system asks before the wider provider scan (once per boot): its block, button and toasts.
   providerConsent: boolean;
-  // Full Disk Access exists: its settings card and warm-up line.
+  // Full Disk Access exists: its settings card, warm-up line and reminder.
   fullDiskAccess: boolean;
 }
 

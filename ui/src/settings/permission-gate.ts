@@ -41,9 +41,12 @@ async function runProbe(p: Panel, manual: boolean): Promise<void> {
 // Callers share the probe in flight; the flag of the caller that started it applies.
 export const probeFda = singleFlight(runProbe);
 
+// Only where Full Disk Access exists: elsewhere an unconfirmed state (a probe still running or
+// failed) leaves the user nothing to grant.
 export function checkFdaReminder(p: Panel): void {
   const now = Date.now();
-  if (!shouldRemindFda(isLocked(p.vm.fdaState), p.vm.lastFdaReminderAt, now, FDA_REMINDER_INTERVAL_MS)) return;
+  const locked = platformTexts().fullDiskAccess && isLocked(p.vm.fdaState);
+  if (!shouldRemindFda(locked, p.vm.lastFdaReminderAt, now, FDA_REMINDER_INTERVAL_MS)) return;
   p.vm.lastFdaReminderAt = now;
   p.showToast("尚未授权「完全磁盘访问」：手机上的文件与 Git 会不可用 → 主页可一键打开授权设置");
 }

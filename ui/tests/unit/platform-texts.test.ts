@@ -3,11 +3,12 @@ import { startPanel } from "../../src/app/startup";
 import { refreshDaemonStatus } from "../../src/polls/refresh";
 import { requestProviderScan } from "../../src/workbench/provider-scan";
 import { renderProviders } from "../../src/workbench/providers";
-import { connectedDaemon, settle, setUpPanel, useFakeClock } from "./fake-roamdesk";
+import { connectedDaemon, deferred, settle, setUpPanel, useFakeClock } from "./fake-roamdesk";
 
 // What the panel says where it names the platform or a place of its desktop, on each platform
 // the shell may name. The macOS texts are those of the macOS app; a shell that names none is it.
 
+const REMIND = "尚未授权「完全磁盘访问」：手机上的文件与 Git 会不可用 → 主页可一键打开授权设置";
 const ASK = "每次重启后 macOS 需重新确认一次：请在系统弹窗点「允许」，本次开机内不再询问";
 const platforms = [
   {
@@ -19,6 +20,7 @@ const platforms = [
     trayToasts: ["菜单栏圆点已隐藏：从「应用程序」再次打开可唤回本面板", "菜单栏圆点已显示"],
     consent: { shown: true, toasts: [ASK, "授权完成，本次开机内不再询问"] },
     fullDiskAccessCard: true,
+    diskAccessReminders: [REMIND, REMIND],
   },
   {
     shellSays: "linux",
@@ -29,6 +31,7 @@ const platforms = [
     trayToasts: ["系统托盘圆点已隐藏：从应用列表再次打开可唤回本面板", "系统托盘圆点已显示"],
     consent: { shown: false, toasts: [] },
     fullDiskAccessCard: false,
+    diskAccessReminders: [],
   },
 ];
 
@@ -61,6 +64,16 @@ describe.each(platforms)("the shell names $shellSays", (platform) => {
     toggle.click();
     await settle();
     expect(h.toasts.slice(-2)).toEqual(platform.trayToasts);
+  });
+
+  it("the disk-access reminder: while the first probe is slow, and after it failed", async () => {
+    const probe = deferred();
+    const h = setUpPanel({ probe_full_disk_access: () => probe.promise });
+    startPanel(h.p);
+    await vi.advanceTimersByTimeAsync(30_000);
+    probe.reject("open /home/ada: Permission denied");
+    await vi.advanceTimersByTimeAsync(180_000);
+    expect(h.toasts.filter((t) => t.includes("完全磁盘访问"))).toEqual(platform.diskAccessReminders);
   });
 
   it("the 链路 row names the computer", async () => {
