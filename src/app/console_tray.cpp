@@ -1,7 +1,5 @@
 #include "app/console_tray.h"
 
-#include <thread>
-
 #include "console/console_window.h"
 #include "console/port_probe.h"
 #include "manager/manager_runner.h"
@@ -12,6 +10,12 @@ namespace rdk {
 namespace {
 
 Json ui_record(const Json& config) { return config.is_object() ? config.value("ui", Json()) : Json(); }
+
+// The panel comes forward and shows why the workbench did not open.
+void show_tray_console_error(AppShell& shell, const std::string& text) {
+  shell.show_main_window();
+  if (shell.main_window_exists()) (void)shell.emit("tray-console-error", text);
+}
 
 }  // namespace
 
@@ -44,8 +48,7 @@ void open_console_from_tray(AppShell& shell, BlockingPool& pool, const Workbench
       return Failure{"workbench port closed"};
     });
     if (!answered) {
-      shell.show_main_window();
-      if (shell.main_window_exists()) (void)shell.emit("tray-console-error", started.error());
+      show_tray_console_error(shell, started.error());
       return;
     }
   }
@@ -57,7 +60,14 @@ void open_console_from_tray(AppShell& shell, BlockingPool& pool) {
 }
 
 void start_open_console_from_tray(AppShell& shell, BlockingPool& pool) {
-  std::thread([&shell, &pool] { open_console_from_tray(shell, pool); }).detach();
+  pool.submit(
+      [&shell, &pool]() -> Result<Json> {
+        open_console_from_tray(shell, pool);
+        return nullptr;
+      },
+      [&shell](const Result<Json>& opened) {
+        if (!opened) show_tray_console_error(shell, opened.error());
+      });
 }
 
 }  // namespace rdk

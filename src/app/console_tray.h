@@ -40,7 +40,9 @@ void open_console_from_tray(AppShell& shell, BlockingPool& pool, const Workbench
                             PortWait wait = {});
 void open_console_from_tray(AppShell& shell, BlockingPool& pool);
 
-// Runs `open_console_from_tray` as a detached background task.
+// Runs `open_console_from_tray` on `pool` and returns at once (the tray calls it
+// on the UI thread); a task the pool cannot run, such as one the system refuses a
+// thread for, brings the main window forward with "tray-console-error" too.
 void start_open_console_from_tray(AppShell& shell, BlockingPool& pool);
 
 }  // namespace rdk

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "console/page_load.h"
 #include "console/port_probe.h"
 #include "console/website_data.h"
+#include "support/address_space.h"
 #include "support/fake_shell.h"
 #include "support/loopback_listener.h"
 #include "support/temp_home.h"
@@ -372,6 +374,29 @@ TEST(OpenConsoleFromTray, BringsThePanelForwardWithTheStartErrorWhenNothingListe
   open_console_from_tray(shell, pool, [] { return Result<Json>(Failure{"启动失败：组件下载失败"}); }, {3, 1ms});
   EXPECT_THAT(shell.recorded(), ElementsAre("show_main_window", R"(emit tray-console-error "启动失败：组件下载失败")"));
   EXPECT_THAT(shell.console_window.recorded(), ElementsAre());
+}
+
+// In a child with no room for another thread stack, the tray's start (on the UI
+// thread) is refused its thread: the panel comes forward with the error and the
+// process goes on. Exits 0, or prints what went wrong.
+[[noreturn]] void start_open_console_from_tray_without_threads() {
+  test::FakeShell& shell = lasting_shell();
+  BlockingPool pool;
+  test::limit_address_space(1 << 20);
+  start_open_console_from_tray(shell, pool);
+  const std::vector<std::string> calls = shell.recorded();
+  std::string fault;
+  if (calls.size() != 2 || calls[0] != "show_main_window" || !calls[1].starts_with("emit tray-console-error \"")) {
+    fault = "recorded:";
+    for (const std::string& call : calls) fault += " " + call + ";";
+  }
+  std::fputs(fault.c_str(), stderr);
+  std::_Exit(fault.empty() ? 0 : 1);
+}
+
+TEST(OpenConsoleFromTray, ThreadTheSystemRefusesBringsThePanelForwardWithTheError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(start_open_console_from_tray_without_threads(), testing::ExitedWithCode(0), "");
 }
 
 // More console_open calls than there are command workers, all waiting for a

@@ -1,16 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <future>
 #include <latch>
 #include <stdexcept>
 
 #include "core/command_surface.h"
+#include "support/address_space.h"
 #include "support/thread_ui_executor.h"
 
 namespace rdk {
@@ -265,20 +264,11 @@ TEST(BlockingPool, BeyondItsCapTasksWaitForAFreeThread) {
   EXPECT_LE(pool.thread_count(), 2u);
 }
 
-size_t address_space_in_use() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmSize:")) return std::stoul(line.substr(7)) * 1024;
-  }
-  return 0;
-}
-
 // In a child with room for a few thread stacks only: the tasks the system
 // refuses a thread for are answered with a text, the others run, and the pool
 // keeps working. Exits 0, or prints what went wrong.
 [[noreturn]] void submit_more_than_the_system_allows() {
-  const rlimit lowered{address_space_in_use() + (64 << 20), address_space_in_use() + (64 << 20)};
-  setrlimit(RLIMIT_AS, &lowered);
+  test::limit_address_space(64 << 20);
   BlockingPool pool(10s, 1000);
   ParkedTasks tasks(pool, 100);
   tasks.release.count_down();
