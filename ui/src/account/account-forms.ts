@@ -8,6 +8,7 @@ import { applyPageGate } from "../runtime/pages";
 import { renderAccountCard } from "./account-card";
 import { endPanelSession } from "../session/panel-session";
 import { forgetLoginQr } from "../pairing/login-qr";
+import { SIGN_IN_AGAIN } from "../pairing/qr-gate";
 import { signIn } from "./sign-in";
 
 // The two sign-in forms (the settings card and the QR gate on the home page), sign-out and the
@@ -31,7 +32,10 @@ async function submit(p: Panel, form: SignInForm): Promise<void> {
     form.button,
     async () => {
       try {
-        if (await signIn(p, email, password)) form.succeeded(p, p.vm.signedInEmail ?? email);
+        if (!(await signIn(p, email, password))) return;
+        // Signed in, but the daemon's login lapses: the QR area goes on asking.
+        if (p.vm.daemonBindingLapses) p.showToast(SIGN_IN_AGAIN);
+        else form.succeeded(p, p.vm.signedInEmail ?? email);
       } catch (reason) {
         p.showToast(`登录失败：${errorText(reason)}`);
       }

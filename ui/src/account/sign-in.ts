@@ -1,7 +1,7 @@
 import { errorText, reportWarning } from "../runtime/bridge";
 import type { Panel } from "../runtime/panel";
 import { refreshDaemonStatus, refreshWorkbench } from "../polls/refresh";
-import { bindDaemonToAccount, restartRunningDataPlane } from "../session/daemon-binding";
+import { bindDaemon, restartRunningDataPlane } from "../session/daemon-binding";
 import { mintDaemonSessionPatiently, storeDaemonSession, type DaemonSession } from "../session/daemon-session";
 import { forgetLoginQr, showLoginQr } from "../pairing/login-qr";
 import { accountSignIn, endPanelSession, sessionEmail } from "../session/panel-session";
@@ -38,7 +38,7 @@ export async function signIn(p: Panel, email: string, password: string): Promise
     if (signedOut()) return false;
     if (daemonSession) storeDaemonSession(daemonSession);
     p.vm.signedInEmail = firstPresent(signedInAs) ?? firstPresent(await sessionEmail().catch(() => null), email);
-    await bindDaemonToAccount();
+    await bindDaemon(p);
     if (signedOut()) return false;
     await restartRunningDataPlane(p);
     if (signedOut()) return false;
@@ -47,7 +47,8 @@ export async function signIn(p: Panel, email: string, password: string): Promise
     if (signedOut()) return false;
     await syncTelemetryFromAccount(p);
     if (signedOut()) return false;
-    await showLoginQr(p);
+    // A daemon whose login lapses gets no code: the QR area asks for a sign-in instead.
+    if (!p.vm.daemonBindingLapses) await showLoginQr(p);
     return true;
   } catch (reason) {
     if (signedOut()) return false;

@@ -6,7 +6,7 @@ import type { Panel } from "../runtime/panel";
 import { probeFda } from "../settings/permission-gate";
 import type { ConnectReply, ConsoleStartReply, DaemonStatus } from "../model/records";
 import { needsRebind } from "../model/rebind";
-import { bindDaemonToAccount } from "../session/daemon-binding";
+import { bindDaemon } from "../session/daemon-binding";
 import { sessionUserId } from "../session/panel-session";
 import { refreshDaemonStatus, refreshWorkbench } from "../polls/refresh";
 import { takeAdminPassword } from "./workbench-start";
@@ -20,12 +20,12 @@ function present(text: unknown): string | null {
 }
 
 // A daemon bound to no account, or to another account than the panel's, is bound to the
-// signed-in account before it connects.
+// signed-in account before it connects. A binding that lapses is reported by the QR area.
 async function rebindIfNeeded(p: Panel): Promise<void> {
   const status = await invoke<DaemonStatus | null>("daemon_status").catch(() => null);
   const appUid = await sessionUserId().catch(() => null);
   if (!needsRebind(p.vm.signedInEmail, status?.network?.authBound, status?.network?.uid, appUid)) return;
-  await bindDaemonToAccount();
+  await bindDaemon(p);
   await refreshDaemonStatus(p);
 }
 

@@ -1,4 +1,4 @@
-import { bindDaemonToAccount, restartRunningDataPlane } from "../session/daemon-binding";
+import { bindDaemon, restartRunningDataPlane } from "../session/daemon-binding";
 import { sessionUserId } from "../session/panel-session";
 import { errorText } from "../runtime/bridge";
 import { setVisible } from "../runtime/elements";
@@ -6,11 +6,12 @@ import type { Panel } from "../runtime/panel";
 import { refreshDaemonStatus } from "../polls/refresh";
 import type { DaemonStatus } from "../model/records";
 import { forgetLoginQr, showHint, showLoginQr, stopPairing } from "./login-qr";
-import { showQrGate } from "./qr-gate";
+import { askForSignInAgain, showQrGate, SIGN_IN_AGAIN } from "./qr-gate";
 
 // The QR area of the home page, chosen anew on every renderAll: a hint while there is no data
-// plane, the gate while nobody is signed in, otherwise the login code (after making sure, once
-// per page life, that the daemon belongs to the signed-in account).
+// plane, the gate while nobody is signed in or while the daemon's login lapses, otherwise the
+// login code (after making sure, once per page life, that the daemon belongs to the signed-in
+// account).
 
 type Network = NonNullable<DaemonStatus["network"]>;
 
@@ -25,11 +26,15 @@ export async function renderQrArea(p: Panel): Promise<void> {
     return;
   }
   if (Date.now() < pairing.qrQuietUntil) return;
-  if (!vm.signedInEmail) {
+  if (!vm.signedInEmail || vm.daemonBindingLapses) {
     stopPairing(p);
     setVisible(el.qrBox, false);
-    setVisible(el.qrHint, false);
-    showQrGate(p);
+    if (vm.signedInEmail) {
+      askForSignInAgain(p, vm.signedInEmail);
+    } else {
+      setVisible(el.qrHint, false);
+      showQrGate(p);
+    }
     return;
   }
   const stops = pairing.stops;
@@ -64,9 +69,9 @@ async function rebindOnce(p: Panel, network: Network): Promise<boolean> {
 async function rebind(p: Panel, doneToast: string, failurePrefix: string): Promise<void> {
   p.pairing.rebindAttempted = true;
   try {
-    await bindDaemonToAccount();
+    await bindDaemon(p);
     await restartRunningDataPlane(p);
-    p.showToast(doneToast);
+    p.showToast(p.vm.daemonBindingLapses ? SIGN_IN_AGAIN : doneToast);
     await refreshDaemonStatus(p);
   } catch (reason) {
     p.showToast(`${failurePrefix}${errorText(reason)}`);

@@ -1,12 +1,16 @@
 import { setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
+import { showHint } from "./login-qr";
 import { paintMosaic } from "./mosaic";
 
-// Nobody signed in: the blurred mosaic with the sign-in form, announced by two pulses.
-export function showQrGate(p: Panel): void {
+export const SIGN_IN_AGAIN = "后台服务只拿到一小时内有效的登录态：请重新登录一次，手机才能一直接入。";
+
+// Nobody signed in: the blurred mosaic with the sign-in form, announced by two pulses. True when
+// the gate has just appeared.
+export function showQrGate(p: Panel): boolean {
   drawMosaic(p);
   const gate = p.el.qrGate;
-  const wasHidden = gate.hidden;
+  const wasHidden = Boolean(gate.hidden);
   setVisible(gate, true);
   if (wasHidden) {
     gate.classList.remove("pulse");
@@ -14,6 +18,16 @@ export function showQrGate(p: Panel): void {
     void gate.offsetWidth;
     gate.classList.add("pulse");
   }
+  return wasHidden;
+}
+
+// The daemon's login lapses: the gate asks the signed-in account for its password again, the
+// e-mail filled in and the password focused when the gate appears.
+export function askForSignInAgain(p: Panel, email: string): void {
+  showHint(p, SIGN_IN_AGAIN);
+  if (!showQrGate(p)) return;
+  if (!p.el.homeEmail.value) p.el.homeEmail.value = email;
+  p.el.homePassword.focus();
 }
 
 export function drawMosaic(p: Panel): void {

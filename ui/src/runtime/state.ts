@@ -34,6 +34,9 @@ export interface ViewModel {
   signOuts: number;
   // Sign-ins under way (each form runs its own): the QR area leaves the daemon's binding to them.
   signInsRunning: number;
+  // The daemon was last bound with an access token alone, which lapses within the hour: the QR
+  // area asks for a sign-in instead of showing the code.
+  daemonBindingLapses: boolean;
   doctorReport: DoctorReport | null;
   doctorAutoRan: boolean;
 }
@@ -62,6 +65,7 @@ export function initialState(): ViewModel {
     signedInEmail: null,
     signOuts: 0,
     signInsRunning: 0,
+    daemonBindingLapses: false,
     doctorReport: null,
     doctorAutoRan: false,
   };

@@ -6,16 +6,25 @@ import { sessionAccessToken, sessionUserId } from "./panel-session";
 // Hands the daemon tokens of the signed-in account: its own session while the daemon does not
 // hold it yet (after that the stored copy keeps no refresh token), else an access token of the
 // account alone. Never the panel's refresh token: two holders of one refresh token end the session.
-export async function bindDaemonToAccount(): Promise<void> {
+// True when the daemon got a session of its own, which it renews; false when an access token
+// alone, which lapses within the hour.
+export async function bindDaemonToAccount(): Promise<boolean> {
   const daemonSession = await loadDaemonSession(await sessionUserId());
   if (daemonSession?.refreshToken) {
     await invoke("daemon_bind_auth", { accessToken: daemonSession.accessToken, refreshToken: daemonSession.refreshToken });
     storeDaemonSession({ ...daemonSession, refreshToken: null });
-    return;
+    return true;
   }
   const accessToken = await sessionAccessToken();
   if (!accessToken) throw new Error("登录态获取失败，请重新登录");
   await invoke("daemon_bind_auth", { accessToken, refreshToken: null });
+  return false;
+}
+
+// The panel's bindings: each notes whether the daemon's login now lapses, which only a sign-in
+// (minting the daemon a session of its own) mends.
+export async function bindDaemon(p: Panel): Promise<void> {
+  p.vm.daemonBindingLapses = !(await bindDaemonToAccount());
 }
 
 // A running data plane only takes a new binding when it starts again.

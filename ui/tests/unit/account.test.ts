@@ -12,6 +12,7 @@ import { connectFlow } from "../../src/home/connect-flow";
 import { wireSettingsPage } from "../../src/settings/settings-page";
 import { stopPairing } from "../../src/pairing/login-qr";
 import { renderQrArea } from "../../src/pairing/qr-area";
+import { SIGN_IN_AGAIN } from "../../src/pairing/qr-gate";
 import { installFakeCanvas } from "./fake-canvas";
 import { connectedDaemon, deferred, fails, setUpPanel, type Handler, type Harness } from "./fake-roamdesk";
 
@@ -50,6 +51,8 @@ async function panel(overrides: Record<string, Handler> = {}): Promise<Harness> 
   h.calls.length = 0;
   return h;
 }
+
+const bindings = (h: Harness) => h.calls.filter((c) => c.command === "daemon_bind_auth").map((c) => c.args);
 
 function type(h: Harness, id: string, text: string): void {
   (h.byId(id) as HTMLInputElement).value = text;
@@ -295,8 +298,6 @@ describe("the QR area's re-binding beside a sign-in", () => {
     };
     return { daemon, status, bind };
   }
-  const bindings = (h: Harness) => h.calls.filter((c) => c.command === "daemon_bind_auth").map((c) => c.args);
-
   afterEach(() => stopPairing(h.p));
   let h: Harness;
 
@@ -334,6 +335,57 @@ describe("the QR area's re-binding beside a sign-in", () => {
     await vi.waitFor(() => expect(h.byId("qr-box").hidden).toBe(false), { timeout: 10_000 });
     expect(h.p.pairing.renderedQrPayload).toMatch(/\/connect\?t=.+&d=mac-1/);
   });
+});
+
+describe("a binding without a session of the daemon's own", () => {
+  let h: Harness;
+  afterEach(() => stopPairing(h.p));
+
+  it("after a connect's re-binding: the QR area asks for a sign-in, which hands the daemon a session of its own", async () => {
+    installFakeCanvas();
+    const daemon = { uid: "", running: false };
+    h = await panel({
+      daemon_status: () => ({ ...connectedDaemon, network: { deviceId: "mac-1", uid: daemon.uid, authBound: true }, transport: { running: daemon.running } }),
+      daemon_bind_auth: (args) => {
+        daemon.uid = String(jwtPayload(String(args!.accessToken)).sub);
+        return { ok: true };
+      },
+      daemon_connect: () => ((daemon.running = true), { ok: true }),
+      daemon_disconnect: () => ((daemon.running = false), { ok: true }),
+    });
+    await signInFromSettings(h, "qr@roamdesk.test");
+    // Meanwhile the daemon was bound to another account; its own session was handed over already.
+    daemon.uid = "someone-else";
+    await connectFlow(h.p, false);
+    expect(bindings(h).at(-1)).toEqual({ accessToken: expect.any(String), refreshToken: null });
+    await vi.waitFor(() => expect(h.byId("qr-gate").hidden).toBe(false));
+    expect(h.byId("qr-hint").textContent).toBe(SIGN_IN_AGAIN);
+    expect(h.byId("qr-box").hidden).toBe(true);
+    expect((h.byId("home-email") as HTMLInputElement).value).toBe("qr@roamdesk.test");
+    expect(document.activeElement).toBe(h.byId("home-password"));
+
+    type(h, "home-password", "s3cret");
+    h.byId("btn-home-login").click();
+    await vi.waitFor(() => expect(h.toasts.at(-1)).toBe("已登录 qr@roamdesk.test，手机扫码即可连接"), { timeout: 10_000 });
+    expect(bindings(h).at(-1)).toEqual({ accessToken: expect.any(String), refreshToken: expect.any(String) });
+    await vi.waitFor(() => expect(h.byId("qr-box").hidden).toBe(false));
+    expect(h.byId("qr-gate").hidden).toBe(true);
+  });
+
+  it("at a sign-in whose minting is refused: no success toast, the request for another sign-in instead", async () => {
+    const fetchThrough = globalThis.fetch;
+    let passwordGrants = 0;
+    vi.spyOn(globalThis, "fetch").mockImplementation((input, init) => {
+      const url = String(input instanceof Request ? input.url : input);
+      if (url.includes("grant_type=password") && ++passwordGrants > 1) return Promise.resolve(new Response("{}", { status: 429 }));
+      return fetchThrough(input, init);
+    });
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    h = await panel();
+    await signInFromSettings(h, "qr@roamdesk.test");
+    expect(bindings(h)).toEqual([{ accessToken: expect.any(String), refreshToken: null }]);
+    expect(h.toasts).toEqual([SIGN_IN_AGAIN]);
+  }, 15_000);
 });
 
 describe("session keep-alive", () => {

@@ -1,6 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { stopPairing } from "../../src/pairing/login-qr";
 import { renderQrArea } from "../../src/pairing/qr-area";
+import { SIGN_IN_AGAIN } from "../../src/pairing/qr-gate";
+import { backendOrigin } from "../../src/session/backend-client";
+import { storeDaemonSession } from "../../src/session/daemon-session";
 import { freshAccessToken } from "../../src/pairing/tickets";
 import type { DaemonStatus } from "../../src/model/records";
 import { fakeBackend } from "./fake-backend";
@@ -263,23 +266,43 @@ describe("overlapping renders and stops", () => {
 
 describe("re-binding from the QR area", () => {
   const bindCalls = () => h.commands().filter((c) => c !== "daemon_status");
+  // The daemon's own session of user-1, minted at an earlier sign-in and not handed over yet.
+  const ownAccessToken = `h.${btoa(JSON.stringify({ sub: "user-1", exp: 4_000_000_000 }))}.s`;
+  const storeOwnSession = () => storeDaemonSession({ accessToken: ownAccessToken, refreshToken: "rt-daemon", exp: 4_000_000_000, origin: backendOrigin() });
 
   it.each([
     ["another account's uid", { ...network, uid: "user-2" }, "已把本机绑定到当前登录账号"],
     ["no account binding", { ...network, authBound: undefined }, "已切换到账号网络"],
-  ])("%s: bind, restart the data plane, once per page life", async (_, daemonNetwork, toast) => {
+  ])("%s: bind with the daemon's own session, restart the data plane, once per page life", async (_, daemonNetwork, toast) => {
+    storeOwnSession();
     panelWith({ ...running, network: daemonNetwork }, true);
     h.handlers.daemon_status = () => ({ ...running, network: daemonNetwork });
     h.handlers.daemon_bind_auth = () => ({ ok: true });
     await render();
     expect(bindCalls()).toEqual(["daemon_bind_auth", "daemon_disconnect", "daemon_connect"]);
-    expect(h.calls[0].args).toEqual({ accessToken: "at-user-1", refreshToken: null });
+    expect(h.calls[0].args).toEqual({ accessToken: ownAccessToken, refreshToken: "rt-daemon" });
     expect(h.toasts).toEqual([toast]);
 
     h.calls.length = 0;
     await render();
     expect(bindCalls()).toEqual([]);
     expect(area().code).toBe(true);
+  });
+
+  it("without a session of the daemon's own: binds the access token, then asks for a sign-in instead of showing a code", async () => {
+    const other = { ...network, uid: "user-2" };
+    panelWith({ ...running, network: other }, true);
+    h.handlers.daemon_status = () => ({ ...running, network });
+    h.handlers.daemon_bind_auth = () => ({ ok: true });
+    await render();
+    expect(h.calls[0].args).toEqual({ accessToken: "at-user-1", refreshToken: null });
+    expect(h.toasts).toEqual([SIGN_IN_AGAIN]);
+
+    await render();
+    expect(area()).toEqual({ hint: SIGN_IN_AGAIN, gate: true, code: false });
+    expect((h.byId("home-email") as HTMLInputElement).value).toBe("a@example.com");
+    expect(document.activeElement).toBe(h.byId("home-password"));
+    expect(fakeBackend.tickets).toEqual([]);
   });
 
   it("overlapping renders re-bind only once", async () => {
