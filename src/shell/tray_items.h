@@ -49,7 +49,8 @@ class SharedTrayItems {
 // The command `update_tray`: the status line's dot
 // and text, and whether 连接 and 断开 can be chosen. Stops at the first failing
 // change; the changes before it stay. Only what differs from the last full
-// update is redrawn: the panel repeats the same state with every poll.
+// update is redrawn: the panel sends a state only when it changed, but a reloaded
+// page, or a push sent again after a failure, repeats the last one.
 Status update_tray(SharedTrayItems& shared, const TrayStateArgs& args);
 
 }  // namespace rdk
