@@ -62,6 +62,7 @@ export async function signOut(p: Panel): Promise<void> {
     return;
   }
   p.vm.signedInEmail = null;
+  p.changes.announce("account");
   forgetLoginQr(p);
   p.el.homePassword.value = "";
   p.showToast("已退出登录（配置保留，重新登录即可恢复）");

@@ -38,6 +38,7 @@ export async function signIn(p: Panel, email: string, password: string): Promise
     if (signedOut()) return false;
     if (daemonSession) storeDaemonSession(daemonSession);
     p.vm.signedInEmail = firstPresent(signedInAs) ?? firstPresent(await sessionEmail().catch(() => null), email);
+    p.changes.announce("account");
     await bindDaemon(p);
     if (signedOut()) return false;
     await restartRunningDataPlane(p);

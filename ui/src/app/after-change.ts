@@ -1,3 +1,4 @@
+import { phonesAccountChanged, readPhones, renderPhonesCard } from "../account/phones-card";
 import { autoStartWorkbench } from "../home/workbench-start";
 import type { Change } from "../runtime/changes";
 import { windowHidden } from "../runtime/pages";
@@ -27,6 +28,9 @@ const reactions: Record<Change, (p: Panel) => void> = {
   connectionInfo: (p) => draw(p, renderConnectionInfo),
   firstPassword: (p) => draw(p, renderFirstPassword),
   page: syncServicesPoll,
+  account: phonesAccountChanged,
+  phoneJoined: (p) => void readPhones(p),
+  phones: (p) => draw(p, renderPhonesCard),
 };
 
 const owed = new WeakSet<Panel>();

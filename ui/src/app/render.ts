@@ -1,4 +1,5 @@
 import { renderAccountCard } from "../account/account-card";
+import { renderPhonesCard } from "../account/phones-card";
 import { invoke } from "../runtime/bridge";
 import { expectedDaemonVersion, publicAccessBaseUrl } from "../runtime/config";
 import {
@@ -28,6 +29,7 @@ export function renderAll(p: Panel): void {
   renderConnectionInfo(p);
   renderFirstPassword(p);
   renderAccountCard(p);
+  renderPhonesCard(p);
   // Waits for the backend at times; the next renderAll may start before it ends.
   void renderQrArea(p);
 }

@@ -1,5 +1,6 @@
 import { renderAccountCard } from "../account/account-card";
 import { wireAccount } from "../account/account-forms";
+import { wirePhonesSignOut } from "../account/phones-signout";
 import { startSessionKeepAlive } from "../session/keep-alive";
 import { sessionEmail } from "../session/panel-session";
 import { firstPresent } from "../account/sign-in";
@@ -39,6 +40,7 @@ async function restoreAccount(p: Panel): Promise<void> {
   }
   if (email) {
     p.vm.signedInEmail = email;
+    p.changes.announce("account");
     await syncTelemetryFromAccount(p);
   }
   renderAccountCard(p);
@@ -59,6 +61,7 @@ export function startPanel(p: Panel): void {
   wirePermissionGate(p);
   subscribeTrayEvents(p);
   wireAccount(p);
+  wirePhonesSignOut(p);
   setInterval(() => checkFdaReminder(p), FDA_REMINDER_TICK_MS);
   startSessionKeepAlive();
   void restoreAccount(p);

@@ -1,3 +1,4 @@
+import { readPhones } from "../account/phones-card";
 import { showPage } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
 import { loadAppSettings } from "../settings/settings-page";
@@ -16,7 +17,10 @@ export function selectTab(p: Panel, tab: TabName): void {
     button.setAttribute("aria-selected", String(selected));
   }
   showPage(p, tab);
-  if (tab === "settings") void loadAppSettings(p);
+  if (tab === "settings") {
+    void loadAppSettings(p);
+    void readPhones(p);
+  }
   if (tab === "details") workbenchTabChosen(p);
 }
 

@@ -2,6 +2,7 @@ import { errorText } from "../runtime/bridge";
 import { publicAccessBaseUrl } from "../runtime/config";
 import { setText, setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
+import { phoneName } from "../model/phones";
 import { loginQrPayload } from "./payload";
 import { drawQrCode } from "./qr-code";
 import { createPairingTicket, readPairingTicket } from "./tickets";
@@ -73,10 +74,11 @@ async function pollTicket(p: Panel, id: string): Promise<void> {
   if (state?.status !== "redeemed" || pairing.pairingTicket?.id !== id) return;
   forgetLoginQr(p);
   pairing.qrQuietUntil = Date.now() + QUIET_AFTER_REDEMPTION_MS;
-  const label = state.deviceLabel || "手机";
+  const label = phoneName(state.deviceLabel);
   setVisible(p.el.qrBox, false);
   showHint(p, `📱 ${label} 已接入`);
   p.showToast(`${label} 已扫码接入`);
+  p.changes.announce("phoneJoined");
 }
 
 export function stopPairing(p: Panel): void {

@@ -1,6 +1,16 @@
 // What a write to the view-model changed. Whoever writes announces the change; what must follow
 // it (drawing, then effects) is wired in one place at start-up, so writers know none of their readers.
-export type Change = "daemon" | "workbench" | "status" | "connectionInfo" | "firstPassword" | "page";
+// "account": who is signed in changed; "phoneJoined": a phone redeemed the login code on screen.
+export type Change =
+  | "daemon"
+  | "workbench"
+  | "status"
+  | "connectionInfo"
+  | "firstPassword"
+  | "page"
+  | "account"
+  | "phoneJoined"
+  | "phones";
 
 export type ChangeListener = (change: Change) => void;
 

@@ -1,4 +1,5 @@
 import type { FdaState } from "../model/fda";
+import { initialPhonesCard, type PhonesCard } from "../model/phones";
 import type { DaemonStatus, DoctorReport, WorkbenchConfig, WorkbenchStatus } from "../model/records";
 
 export type TabName = "home" | "details" | "settings";
@@ -39,6 +40,8 @@ export interface ViewModel {
   daemonBindingLapses: boolean;
   doctorReport: DoctorReport | null;
   doctorAutoRan: boolean;
+  // The settings card of the account's phones.
+  phones: PhonesCard;
 }
 
 export function initialState(): ViewModel {
@@ -68,5 +71,6 @@ export function initialState(): ViewModel {
     daemonBindingLapses: false,
     doctorReport: null,
     doctorAutoRan: false,
+    phones: initialPhonesCard(),
   };
 }

@@ -35,7 +35,7 @@ export function createBackendClient(projectUrl: string, key: string) {
     return fetch(input, { ...init, headers });
   };
   const rest = new PostgrestClient(new URL("rest/v1", base).href, { fetch: fetchWithAuth });
-  return { auth, from: (table: string) => rest.from(table) };
+  return { auth, from: (table: string) => rest.from(table), rpc: (fn: string) => rest.rpc(fn) };
 }
 
 export type BackendClient = ReturnType<typeof createBackendClient>;

@@ -1,4 +1,4 @@
-import type { Session } from "@supabase/auth-js";
+import { isAuthRetryableFetchError, type Session } from "@supabase/auth-js";
 import { backendClient, backendOrigin, panelSessionKey } from "./backend-client";
 
 // The panel's own account session, as the backend client keeps it in local storage.
@@ -35,6 +35,19 @@ export async function accountSignIn(email: string, password: string): Promise<st
     .catch(() => null);
   if (!result || result.error) throw new Error(WRONG_CREDENTIALS);
   return result.data.session?.user?.email ?? result.data.user?.email ?? null;
+}
+
+// Ends every session of the account at the backend except this one. The client's own sign-out
+// counts a refusal (401, 403, 404) as done, which would pass over sessions still alive; the call
+// underneath it reports every failure.
+export async function endOtherSessions(): Promise<void> {
+  const accessToken = await sessionAccessToken();
+  if (!accessToken) throw new Error("登录态获取失败，请重新登录");
+  const { error } = await backendClient().auth.admin.signOut(accessToken, "others");
+  if (!error) return;
+  // A server or network failure comes without a message of its own.
+  if (!isAuthRetryableFetchError(error)) throw new Error(error.message);
+  throw new Error(error.status ? `账号服务暂时无法访问（HTTP ${error.status}）` : "账号服务暂时无法访问");
 }
 
 // Ends every session of the account at the backend, and this one here in any case: the client

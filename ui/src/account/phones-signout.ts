@@ -1,0 +1,113 @@
+import { errorText } from "../runtime/bridge";
+import { withBusyButton } from "../runtime/busy-button";
+import type { Panel } from "../runtime/panel";
+import { refreshDaemonStatus } from "../polls/refresh";
+import { bindDaemonToAccount, restartRunningDataPlane } from "../session/daemon-binding";
+import { mintDaemonSessionPatiently, storeDaemonSession } from "../session/daemon-session";
+import { accountSignIn, endOtherSessions, endPanelSession } from "../session/panel-session";
+import { revokePairedPhones } from "./phones-backend";
+import { readPhones } from "./phones-card";
+
+// "让所有手机下线": every other sign-in of the account ends (phones, and other computers signed in
+// to it), this computer stays signed in and its daemon is bound again. The password proves the
+// person and serves the two sign-ins of this run only; it is kept nowhere.
+
+// A new daemon session, minted after the others ended, handed to the daemon like at sign-in.
+async function rebindDaemon(email: string, password: string): Promise<void> {
+  storeDaemonSession(await mintDaemonSessionPatiently(email, password));
+  await bindDaemonToAccount();
+}
+
+// Each step with the text that tells how far the run got when it fails.
+function steps(p: Panel, email: string, password: string): [string, () => Promise<unknown>][] {
+  const unbound = "其他登录已结束，但本机后台服务未能重新绑定：{error}";
+  return [
+    // Becomes the panel's session: the one that stays.
+    ["登录失败：{error}", () => accountSignIn(email, password)],
+    ["其他登录未能结束：{error}", endOtherSessions],
+    [unbound, () => rebindDaemon(email, password)],
+    [unbound, () => restartRunningDataPlane(p)],
+    ["其他登录已结束，但手机列表未能更新：{error}", revokePairedPhones],
+  ];
+}
+
+// Gives false when a sign-out came meanwhile: the run then stops and reports nothing.
+async function runSteps(p: Panel, email: string, password: string): Promise<boolean> {
+  const signOuts = p.vm.signOuts;
+  for (const [failed, step] of steps(p, email, password)) {
+    try {
+      await step();
+    } catch (reason) {
+      if (p.vm.signOuts !== signOuts) return false;
+      throw new Error(failed.replace("{error}", () => errorText(reason)));
+    }
+    if (p.vm.signOuts !== signOuts) {
+      // The sign-out may have come before this run's sign-in stored its session.
+      await endPanelSession();
+      return false;
+    }
+  }
+  return true;
+}
+
+// Counts as a sign-in: the QR area leaves the daemon's binding to it meanwhile.
+export async function signOutEveryPhone(p: Panel, email: string, password: string): Promise<boolean> {
+  p.vm.signInsRunning += 1;
+  try {
+    return await runSteps(p, email, password);
+  } finally {
+    p.vm.signInsRunning -= 1;
+  }
+}
+
+function setConfirm(p: Panel, confirming: boolean, confirmError: string | null): void {
+  Object.assign(p.vm.phones, { confirming, confirmError });
+  p.changes.announce("phones");
+}
+
+async function confirm(p: Panel): Promise<void> {
+  const { el } = p;
+  const email = p.vm.signedInEmail;
+  const password = el.phonesPasswordInput.value;
+  el.phonesPasswordInput.value = "";
+  if (!email) return;
+  if (!password) {
+    setConfirm(p, true, "请输入账号密码");
+    return;
+  }
+  setConfirm(p, true, null);
+  el.phonesCancel.disabled = true;
+  await withBusyButton(
+    el.phonesConfirm,
+    async () => {
+      try {
+        if (!(await signOutEveryPhone(p, email, password))) return;
+      } catch (reason) {
+        setConfirm(p, true, errorText(reason));
+        return;
+      }
+      setConfirm(p, false, null);
+      void refreshDaemonStatus(p);
+      await readPhones(p);
+      p.showToast("已让所有手机下线，本机保持登录");
+    },
+    { running: "处理中…", idle: "确认下线" },
+  );
+  el.phonesCancel.disabled = false;
+}
+
+export function wirePhonesSignOut(p: Panel): void {
+  const { el } = p;
+  el.phonesSignOut.addEventListener("click", () => {
+    setConfirm(p, true, null);
+    el.phonesPasswordInput.focus();
+  });
+  el.phonesCancel.addEventListener("click", () => {
+    el.phonesPasswordInput.value = "";
+    setConfirm(p, false, null);
+  });
+  el.phonesConfirm.addEventListener("click", () => void confirm(p));
+  el.phonesPasswordInput.addEventListener("keydown", (event) => {
+    if (event.key === "Enter" && !el.phonesConfirm.disabled) void confirm(p);
+  });
+}
