@@ -7,20 +7,13 @@ namespace {
 // Options the app run itself reads (shell/launch_mode).
 bool is_launch_option(const std::string& arg) { return arg == "--autostart" || arg == "--automation"; }
 
-CommandLine invalid(std::string problem) {
-  CommandLine line;
-  line.action = CommandLine::Action::Invalid;
-  line.problem = std::move(problem);
-  return line;
-}
-
 }  // namespace
 
 CommandLine read_command_line(const std::vector<std::string>& args) {
   CommandLine line;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--help") {
       line.action = CommandLine::Action::Help;
       return line;
     }
@@ -37,7 +30,7 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
       line.action = CommandLine::Action::Diagnostics;
       line.diagnostics_file = arg.substr(arg.find('=') + 1);
     } else if (!is_launch_option(arg)) {
-      return invalid((arg.starts_with("-") ? "unknown option " : "unexpected argument ") + arg);
+      line.unknown.push_back(arg);
     }
   }
   return line;

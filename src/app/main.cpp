@@ -1,7 +1,8 @@
 // The program: its command line, the log, then the GTK shell with every command
 // body and the tray's menu actions. --help, --version and --diagnostics are
-// answered before any toolkit starts, so they need no display. The shell starts
-// with the start-at-login entry synchronised and the tray visibility setting.
+// answered before any toolkit starts, so they need no display; every other
+// argument leaves an ordinary launch. The shell starts with the start-at-login
+// entry synchronised and the tray visibility setting.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -24,6 +25,13 @@ namespace {
 bool verbose_asked(const rdk::CommandLine& line) {
   const char* level = std::getenv("ROAMDESK_LOG");
   return line.verbose || (level && std::string_view(level) == "debug");
+}
+
+// Desktop launchers pass arguments of their own; none of them stops a start.
+void note_unknown_arguments(const rdk::CommandLine& line) {
+  for (const std::string& arg : line.unknown) {
+    rdk::log::info("app", "argument \"" + arg + "\" is none of the app's options; an ordinary launch");
+  }
 }
 
 int write_bundle(const rdk::CommandLine& line) {
@@ -50,14 +58,12 @@ int main(int argc, char** argv) {
     case rdk::CommandLine::Action::Version:
       std::printf("%s %s\n", rdk::build::kProductName, rdk::build::kVersion);
       return 0;
-    case rdk::CommandLine::Action::Invalid:
-      std::fprintf(stderr, "roamdesk: %s\n\n%s", line.problem.c_str(), rdk::usage_text().c_str());
-      return 2;
     case rdk::CommandLine::Action::Diagnostics:
     case rdk::CommandLine::Action::RunApp:
       break;
   }
   rdk::log::start({.folder = rdk::log_folder(), .verbose = verbose_asked(line)});
+  note_unknown_arguments(line);
   if (line.action == rdk::CommandLine::Action::Diagnostics) return write_bundle(line);
   return rdk::run(argc, argv,
                   {.plug_commands =

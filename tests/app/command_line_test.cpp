@@ -36,11 +36,25 @@ TEST_P(CommandLine, IsAnsweredWithoutADisplay) {
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLine,
     testing::Values(OptionCase{{"--help"}, 0, "Usage: roamdesk", ""},
-                    OptionCase{{"-h"}, 0, "Usage: roamdesk", ""},
+                    OptionCase{{"stray", "--help"}, 0, "Usage: roamdesk", ""},
                     OptionCase{{"--version"}, 0, "Roamdesk 2.", ""},
-                    OptionCase{{"--verbose", "--version"}, 0, "Roamdesk 2.", ""},
-                    OptionCase{{"--frobnicate"}, 2, "", "roamdesk: unknown option --frobnicate\n\nUsage: roamdesk"},
-                    OptionCase{{"stray"}, 2, "", "unexpected argument stray"}));
+                    OptionCase{{"--verbose", "--version"}, 0, "Roamdesk 2.", ""}));
+
+// Launchers pass arguments of their own and people mistype: any other argument
+// goes on to the toolkit (which cannot start here, without a display) and is
+// noted in the log, never refused with the usage.
+TEST(OtherArguments, AreAnOrdinaryLaunch) {
+  for (const std::string arg : {"--autostart=1", "--AUTOSTART", "stray", "-h", "--frobnicate", "%U", "\xff\xfe"}) {
+    const std::filesystem::path home = make_temp_dir("rdk-cli-");
+    const ProcessExit exit = run_app({arg}, home);
+    EXPECT_NE(exit.code, 0) << arg << ": the toolkit started without a display";
+    EXPECT_THAT(exit.err, testing::Not(HasSubstr("Usage"))) << arg;
+    const std::string log = read_file(home / "state" / "roamdesk" / "roamdesk.log");
+    EXPECT_THAT(log, HasSubstr("is none of the app's options; an ordinary launch")) << arg;
+    EXPECT_THAT(log, HasSubstr("starting")) << arg;
+    std::filesystem::remove_all(home);
+  }
+}
 
 }  // namespace
 }  // namespace rdk::test
