@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/log.h"
+
 namespace rdk {
 
 namespace {
@@ -18,15 +20,21 @@ struct Task {
   BlockingDone done;
 };
 
+std::string task_name(uint64_t number) { return "task " + std::to_string(number); }
+
+Failure cancelled(uint64_t number) { return Failure{task_name(number) + " was cancelled"}; }
+
 // Bodies report their failures as texts; an exception that still escapes one is
-// a fault of this program, told to the user as such rather than as a crash.
+// a fault of this program, told to the user as such rather than as a crash. The
+// message is quoted as a JSON string, so its own quotes and line breaks stay visible.
 Result<Json> run_guarded(const Task& task) {
   try {
     return task.work();
   } catch (const std::exception& e) {
-    return Failure{std::string("内部错误：") + e.what()};
+    const std::string message = Json(e.what()).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return Failure{task_name(task.number) + " panicked with message " + message};
   } catch (...) {
-    return Failure{"内部错误"};
+    return Failure{task_name(task.number) + " panicked"};
   }
 }
 
@@ -78,13 +86,13 @@ BlockingPool::~BlockingPool() {
   }
   shared_->wake.notify_all();
   for (auto& task : dropped) {
-    task.done(Failure{"task " + std::to_string(task.number) + " was cancelled"});
+    task.done(cancelled(task.number));
   }
 }
 
 // A task that needs a new thread which the system refuses (threads or memory
-// exhausted) is answered at once rather than left for threads that may be busy
-// with long waits.
+// exhausted) is cancelled at once rather than left for threads that may be busy
+// with long waits; the system's reason goes to the log.
 void BlockingPool::submit(BlockingWork work, BlockingDone done) {
   std::unique_lock lock(shared_->mutex);
   shared_->queue.push_back({shared_->next_number++, std::move(work), std::move(done)});
@@ -96,7 +104,8 @@ void BlockingPool::submit(BlockingWork work, BlockingDone done) {
       Task refused = std::move(shared_->queue.back());
       shared_->queue.pop_back();
       lock.unlock();
-      refused.done(Failure{std::string("内部错误：") + e.what()});
+      log::warning("command", task_name(refused.number) + " cancelled: no thread for it: " + e.what());
+      refused.done(cancelled(refused.number));
       return;
     }
   }

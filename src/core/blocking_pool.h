@@ -5,7 +5,8 @@
 //
 // Every task gets a number. A task that throws, that the system refuses a thread
 // for, or that is dropped when the pool is destroyed, still ends with a text:
-//   "内部错误：{what}", "内部错误", "task {n} was cancelled".
+//   "task {n} panicked with message \"{what}\"" (an exception with a message),
+//   "task {n} panicked" (anything else thrown), "task {n} was cancelled" (never ran).
 #pragma once
 
 #include <chrono>
