@@ -13,6 +13,7 @@
 #include "app/diagnostics_command.h"
 #include "app/tray_menu_handler.h"
 #include "build_settings.h"
+#include "core/language.h"
 #include "core/log.h"
 #include "gtk/gtk_application.h"
 #include "gtk/gtk_versions.h"
@@ -50,6 +51,7 @@ int write_bundle(const rdk::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  rdk::set_app_language(rdk::language_from_environment(std::getenv));
   const rdk::CommandLine line = rdk::read_command_line({argv + 1, argv + argc});
   switch (line.action) {
     case rdk::CommandLine::Action::Help:

@@ -23,7 +23,8 @@ Status GtkShell::start() {
   const BackendOverride backend = read_backend_override();
   context_ = create_web_context(panel_content_security_policy(backend), mode_.automation, [this] { return main_.view; });
   WebKitUserContentManager* content = create_bridge_content_manager(
-      bridge_, platform_script(platform_name()) + backend_override_script(backend), [this] { return is_app_origin(webkit_web_view_get_uri(main_.view)); });
+      bridge_, platform_script(platform_name()) + language_script(app_language()) + backend_override_script(backend),
+      [this] { return is_app_origin(webkit_web_view_get_uri(main_.view)); });
   main_ = create_main_window(app_, context_, content, mode_.automation, [this] { bridge_.listeners().clear(); });
   console_ = std::make_unique<GtkConsoleWindow>(ui_, app_, context_, mode_.automation);
   notices_ = std::make_unique<GtkDesktopNotices>(app_, main_.window, mode_.at_login, [this] { present_main_window(); });

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "build_settings.h"
+#include "core/language.h"
 #include "shell/embedded_files.h"
 
 namespace rdk {
@@ -30,6 +31,7 @@ std::string_view mime_type_for(std::string_view path) {
 
 AssetResponse panel_asset(std::string_view path) {
   if (path.empty() || path == "/") path = "/index.html";
+  if (path == "/index.html" && app_language() == Language::English) path = "/index.en.html";
   const EmbeddedFile* file = find_embedded(panel_files(), path);
   if (!file) return {404, "text/plain; charset=utf-8", "Not Found"};
   return {200, mime_type_for(path), file->bytes};

@@ -14,7 +14,9 @@ struct AssetResponse {
   std::string_view body;
 };
 
-// "/" serves "/index.html"; a query or fragment never reaches here (the caller passes the path).
+// "/" serves "/index.html", which is the page in the app's language (the build writes the
+// English one as "/index.en.html"); a query or fragment never reaches here (the caller passes
+// the path).
 AssetResponse panel_asset(std::string_view path);
 
 // The Content-Security-Policy sent with every panel response. The backend's

@@ -1,0 +1,22 @@
+// The language the shell chose for the app (`window.roamdeskLanguage`, set by its page script
+// before the panel's own scripts run; the panel never guesses it), and the catalog's texts in it:
+// generated/texts.ts has one function per text, each calling `localized`.
+
+declare global {
+  interface Window {
+    roamdeskLanguage?: string;
+  }
+}
+
+export type Language = "zh-CN" | "en";
+
+// A shell that says nothing speaks Chinese, the texts as specified.
+export function language(): Language {
+  return window.roamdeskLanguage === "en" ? "en" : "zh-CN";
+}
+
+// The form for the app's language, each "{name}" replaced by its value.
+export function localized(chinese: string, english: string, values: Record<string, string | number> = {}): string {
+  const form = language() === "en" ? english : chinese;
+  return form.replace(/\{(\w+)\}/g, (placeholder, name: string) => (name in values ? String(values[name]) : placeholder));
+}
