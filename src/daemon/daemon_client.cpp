@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "daemon/discovery_inputs.h"
 #include "daemon/http_exchange.h"
+#include "platform/platform_texts.h"
 
 namespace rdk::daemon {
 
@@ -75,9 +76,7 @@ Result<DaemonEndpoint> discover_endpoint() {
   const std::vector<std::string> tokens = read_daemon_tokens();
   if (tokens.empty()) {
     log::on_change(log::Level::Warning, "daemon", "discovery", "no token file");
-    return Failure{
-        "读不到 daemon API token（/Library/.../Roamdesk/v2 与 ~/.roamdesk/v2 均无）："
-        "请先安装并启动 roamdesk-daemon（App 内「安装后台服务」或 roamdesk up）"};
+    return Failure{std::string(platform_texts().no_daemon_token)};
   }
   std::string last_failure;
   for (uint16_t port : probe_ports()) {

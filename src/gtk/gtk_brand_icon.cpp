@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/g_ptr.h"
+#include "platform/platform_texts.h"
 
 namespace rdk {
 
@@ -73,13 +74,13 @@ GdkPixbuf* draw_brand_icon(int scale) {
 Status write_brand_icon(const std::filesystem::path& dir, int scale) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return Failure{"菜单栏图标创建失败：" + ec.message()};
+  if (ec) return Failure{std::string(platform_texts().tray_icon_failed) + ec.message()};
   g_ptr<GdkPixbuf> pixbuf{draw_brand_icon(scale)};
   GError* failed = nullptr;
   const std::string file = (dir / "roamdesk-tray.png").string();
   if (gdk_pixbuf_save(pixbuf.get(), file.c_str(), "png", &failed, nullptr)) return {};
   const g_ptr<GError, g_error_free> error{failed};
-  return Failure{"菜单栏图标创建失败：" + std::string(error->message)};
+  return Failure{std::string(platform_texts().tray_icon_failed) + error->message};
 }
 
 }  // namespace rdk

@@ -6,6 +6,7 @@
 #include "core/g_ptr.h"
 #include "core/ui_call.h"
 #include "gtk/gtk_brand_icon.h"
+#include "platform/platform_texts.h"
 #include "shell/tray_model.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ Status GtkTray::change_visibility(UiExecutor& ui, bool visible) {
   std::optional<Status> changed = call_on_ui<Status>(ui, [this, visible] {
     return items_.with_items([visible](TrayItems& items) { return items.tray->set_visible(visible); });
   });
-  if (!changed) return Failure{"菜单栏图标无响应"};
+  if (!changed) return Failure{std::string(platform_texts().tray_unresponsive)};
   return *changed;
 }
 

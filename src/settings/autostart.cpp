@@ -1,6 +1,7 @@
 #include "settings/autostart.h"
 
 #include "platform/macos/mac_launch_agent.h"
+#include "platform/platform_texts.h"
 #include "settings/settings.h"
 
 namespace rdk {
@@ -21,13 +22,15 @@ Status sync_autostart(const Platform& p) {
   if (!enabled) {
     if (p.is_old_macos()) return {};
     Status unregistered = p.login_item_unregister();
-    if (!unregistered) return Failure{"SMAppService 注销失败：" + unregistered.error()};
+    if (!unregistered) {
+      return Failure{std::string(platform_texts().login_item_unregister_failed) + unregistered.error()};
+    }
     return {};
   }
   if (p.is_old_macos()) return write_launch_agent(p);
   if (p.login_item_enabled()) return {};
   Status registered = p.login_item_register();
-  if (!registered) return Failure{"SMAppService 注册失败：" + registered.error()};
+  if (!registered) return Failure{std::string(platform_texts().login_item_register_failed) + registered.error()};
   return {};
 }
 

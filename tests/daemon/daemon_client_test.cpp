@@ -29,7 +29,7 @@ using testing::HasSubstr;
 using testing::StartsWith;
 
 const std::string kTokenMissing =
-    "读不到 daemon API token（/Library/.../Roamdesk/v2 与 ~/.roamdesk/v2 均无）："
+    "读不到 daemon API token（/var/lib/roamdesk/v2 与 ~/.roamdesk/v2 均无）："
     "请先安装并启动 roamdesk-daemon（App 内「安装后台服务」或 roamdesk up）";
 const std::string kProbesFailedHead = "无法连接 roamdesk-daemon（已探测 19527/19627）：";
 const std::string kProbesFailedTail = "。请先启动 daemon（App 内「安装后台服务」或命令行 roamdesk up）";

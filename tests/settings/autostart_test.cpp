@@ -108,7 +108,7 @@ TEST_F(Autostart, XdgEntryRegistrationFailureCarriesTheContext) {
   test::write_file(home.path() / ".config" / "autostart", "a file where the directory should be");
   Status s = sync_autostart(LinuxPlatform());
   ASSERT_FALSE(s);
-  EXPECT_TRUE(s.error().starts_with("SMAppService 注册失败：")) << s.error();
+  EXPECT_TRUE(s.error().starts_with("开机自动启动项写入失败：")) << s.error();
 }
 
 TEST_F(Autostart, OldSystemWritesTheLaunchAgentWhenEnabled) {

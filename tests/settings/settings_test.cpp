@@ -318,7 +318,7 @@ TEST_F(SettingsCommands, FailuresKeepWhatWasWrittenBefore) {
   login.registered = true;
   auto reply = call("app_settings_set", {{"autostart", false}, {"trayVisible", false}});
   ASSERT_FALSE(reply);
-  EXPECT_EQ(reply.error(), "SMAppService 注销失败：Operation not permitted");
+  EXPECT_EQ(reply.error(), "开机自动启动项移除失败：Operation not permitted");
   EXPECT_FALSE(app_setting_bool("autostart"));
   EXPECT_TRUE(app_setting_bool("trayVisible")) << "the steps after a failure do not run";
   EXPECT_TRUE(tray_changes.empty());
