@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "manager/manager_runner.h"
@@ -121,6 +122,22 @@ TEST_P(StandIn, RecordsConsentPerBootAndTelemetry) {
   EXPECT_EQ(run({"config"})["telemetryOptIn"], true);
   EXPECT_EQ(run({"telemetry", "off"})["telemetryOptIn"], false);
   EXPECT_EQ(run({"config"})["telemetryOptIn"], false);
+}
+
+// The app runs the manager without a lock (a start-up scan while the connect
+// starts the workbench); what a scan records survives the start around it.
+TEST_P(StandIn, OverlappingRunsKeepEachOthersRecords) {
+  test::ScopedEnv download("RDK_MANAGER_DOWNLOAD_MS", "2000");
+  std::future<Result<Json>> started = std::async(std::launch::async, [] { return run_manager({"start"}); });
+  bool downloading = false;
+  for (int i = 0; i < 200 && !downloading; ++i) downloading = run({"status"}).contains("component");
+  ASSERT_TRUE(downloading) << "the start never showed its download";
+  EXPECT_EQ(run({"scan"})["granted"], true);
+  ASSERT_TRUE(started.get());
+  const Json config = run({"config"});
+  EXPECT_EQ(config["providerScanConsent"], true);
+  EXPECT_EQ(config["providerConsentAskedBoot"], config["bootUUID"]);
+  EXPECT_EQ(run({"status"})["healthy"], true);
 }
 
 struct FaultCase {

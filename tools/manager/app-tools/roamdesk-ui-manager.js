@@ -60,7 +60,18 @@ function writeJsonAtomically(file, value) {
 }
 
 const readState = () => readJson(statePath);
-const writeState = (state) => writeJsonAtomically(statePath, state);
+
+// Sets the given members (undefined removes one) in the state as it is now, read
+// and written in one step: runs overlap (a scan while a start launches the
+// workbench), and each keeps what the others wrote meanwhile.
+function updateState(changes) {
+  const state = readState();
+  for (const [key, value] of Object.entries(changes)) {
+    if (value === undefined) delete state[key];
+    else state[key] = value;
+  }
+  writeJsonAtomically(statePath, state);
+}
 
 // Sets only the member "ui"; "appSettings" and anything else stay as they are.
 function writeUiRecord(ui) {
@@ -159,24 +170,20 @@ function launchWorkbench(port, token) {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // First start: the workbench component "download", reported as progress.
-async function installComponent(state, fault) {
+async function installComponent(fault) {
   const total = 4 * 1024 * 1024;
   const stepMs = Number(process.env.RDK_MANAGER_DOWNLOAD_MS || 0) / 4;
   console.log('正在下载工作台组件…');
   for (let step = 1; step <= 4; step++) {
     await sleep(stepMs);
     if (fault === 'component' && step === 3) {
-      delete state.component;
-      writeState(state);
+      updateState({ component: undefined });
       return false;
     }
-    state.component = { received: (total * step) / 4, total, at: Date.now() };
-    writeState(state);
+    updateState({ component: { received: (total * step) / 4, total, at: Date.now() } });
     console.log(`下载工作台组件 ${step * 25}%`);
   }
-  delete state.component;
-  state.installed = true;
-  writeState(state);
+  updateState({ component: undefined, installed: true });
   return true;
 }
 
@@ -191,7 +198,7 @@ async function start(fault) {
     return { ok: true, already: true, port: running.port, url: localUrl(running.port) };
   }
   if (running) await stopProcess(running.pid);
-  if (!state.installed && !(await installComponent(state, fault))) {
+  if (!state.installed && !(await installComponent(fault))) {
     return { ok: false, error: '工作台组件下载失败：无法连接组件服务器', hint: '检查网络后重试' };
   }
   if (fault === 'component') {
@@ -199,7 +206,7 @@ async function start(fault) {
   }
 
   const firstStart = !state.adminPassword;
-  if (firstStart) state.adminPassword = crypto.randomBytes(9).toString('base64url');
+  const adminPassword = state.adminPassword || crypto.randomBytes(9).toString('base64url');
   const token = crypto.randomBytes(24).toString('base64url');
   console.log('正在启动工作台…');
   let workbench;
@@ -208,12 +215,11 @@ async function start(fault) {
   } catch (error) {
     return { ok: false, error: `工作台启动失败：${error.message}` };
   }
-  Object.assign(state, { pid: workbench.pid, port: workbench.port });
-  writeState(state);
-  writeUiRecord({ port: workbench.port, autoLoginToken: token, adminUser, adminPassword: state.adminPassword });
+  updateState({ pid: workbench.pid, port: workbench.port, adminPassword });
+  writeUiRecord({ port: workbench.port, autoLoginToken: token, adminUser, adminPassword });
   console.log(`工作台已在 127.0.0.1:${workbench.port} 监听`);
   const reply = { ok: true, port: workbench.port, url: localUrl(workbench.port), adminUser };
-  if (firstStart) reply.adminPassword = state.adminPassword;
+  if (firstStart) reply.adminPassword = adminPassword;
   return reply;
 }
 
@@ -233,8 +239,7 @@ async function stop() {
   const state = readState();
   const running = runningWorkbench(state);
   if (running) await stopProcess(running.pid);
-  delete state.pid;
-  writeState(state);
+  updateState({ pid: undefined });
   return { ok: true, stopped: Boolean(running) };
 }
 
@@ -321,21 +326,17 @@ async function config() {
 
 // Linux asks nobody: access counts as granted unless the "denied" fault says otherwise.
 async function scan(fault) {
-  const state = readState();
   const boot = bootId();
   const granted = fault !== 'denied';
-  state.providerConsentAskedBoot = boot;
-  if (granted) Object.assign(state, { providerScanConsent: true, providerConsentBoot: boot });
-  writeState(state);
+  updateState({ providerConsentAskedBoot: boot, ...(granted && { providerScanConsent: true, providerConsentBoot: boot }) });
   return { ok: true, granted };
 }
 
 async function telemetry(value) {
   if (value !== 'on' && value !== 'off') return { ok: false, error: '用法：telemetry on|off' };
-  const state = readState();
-  state.telemetryOptIn = value === 'on';
-  writeState(state);
-  return { ok: true, telemetryOptIn: state.telemetryOptIn };
+  const telemetryOptIn = value === 'on';
+  updateState({ telemetryOptIn });
+  return { ok: true, telemetryOptIn };
 }
 
 // ---- the workbench web server (`serve`, started by `start`) ------------------
