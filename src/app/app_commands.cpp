@@ -23,8 +23,8 @@ Result<Json> as_reply(Status status) {
 void plug_app_commands(CommandSurface& surface, AppShell& shell, SharedTrayItems& tray,
                        TrayVisibilityChange change_tray) {
   plug_daemon_commands(surface);
-  plug_manager_commands(surface,
-                        {.facts = workbench_facts, .window_shown = [&shell] { return shell.main_window_visible(); }});
+  plug_manager_commands(surface, {.facts = workbench_facts,
+                                  .window_shown_since = [&shell] { return shell.main_window_shown_since(); }});
   plug_fda_commands(surface);
   plug_settings_commands(surface, std::move(change_tray));
   surface.plug<TrayStateArgs>(

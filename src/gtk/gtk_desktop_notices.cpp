@@ -66,12 +66,22 @@ void GtkDesktopNotices::follow_main_window() {
                            this);
 }
 
+std::optional<std::chrono::steady_clock::time_point> GtkDesktopNotices::main_window_shown_since() const {
+  const std::chrono::steady_clock::rep since = shown_since_;
+  if (since == kNotShown) return std::nullopt;
+  return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(since));
+}
+
 // Shown and not minimised.
 void GtkDesktopNotices::update_visibility() {
   GtkWidget* window = GTK_WIDGET(main_window_);
   GdkWindow* surface = gtk_widget_get_window(window);
   const bool minimised = surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
-  main_visible_ = gtk_widget_get_visible(window) && !minimised;
+  if (!gtk_widget_get_visible(window) || minimised) {
+    shown_since_ = kNotShown;
+  } else if (shown_since_ == kNotShown) {
+    shown_since_ = std::chrono::steady_clock::now().time_since_epoch().count();
+  }
 }
 
 }  // namespace rdk

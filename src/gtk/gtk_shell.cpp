@@ -61,6 +61,11 @@ Status GtkShell::emit(const std::string& event, const Json& payload) {
 
 bool GtkShell::main_window_visible() { return notices_ && notices_->main_window_visible(); }
 
+std::optional<std::chrono::steady_clock::time_point> GtkShell::main_window_shown_since() {
+  if (!notices_) return std::nullopt;
+  return notices_->main_window_shown_since();
+}
+
 void GtkShell::notify(const DesktopNotice& notice) {
   ui_.post([this, notice] { notices_->send(notice); });
 }

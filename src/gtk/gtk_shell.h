@@ -46,6 +46,7 @@ class GtkShell final : public AppShell {
   void show_main_window() override;
   bool main_window_exists() override { return main_.window != nullptr; }
   bool main_window_visible() override;
+  std::optional<std::chrono::steady_clock::time_point> main_window_shown_since() override;
   void notify(const DesktopNotice& notice) override;
   Status emit(const std::string& event, const Json& payload) override;
   ConsoleWindow& console() override;

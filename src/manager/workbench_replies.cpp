@@ -2,7 +2,7 @@
 
 namespace rdk::manager {
 
-bool may_reuse(const ReplyMoment& taken, const ReplyMoment& now, bool window_shown) {
+bool may_reuse(const ReplyMoment& taken, const ReplyMoment& now, std::optional<ReplyClock::time_point> shown_since) {
   // A start shows its component progress on every poll.
   if (now.commands.running()) return false;
   // A start, stop, scan or telemetry change ran since.
@@ -11,8 +11,12 @@ bool may_reuse(const ReplyMoment& taken, const ReplyMoment& now, bool window_sho
   // again, by this app's manager or by anyone else.
   if (!now.facts || now.facts != taken.facts) return false;
   // What the facts cannot see (a hung workbench, a provider in the environment)
-  // shows within the age limit; sooner while someone looks.
-  return now.time - taken.time < (window_shown ? kReplyMaxAgeShown : kReplyMaxAgeHidden);
+  // shows within the age limit; sooner while someone looks, and what someone
+  // finds on showing the window is at most a minute old.
+  const ReplyClock::duration age = now.time - taken.time;
+  if (!shown_since) return age < kReplyMaxAgeHidden;
+  if (taken.time < *shown_since) return age < kReplyMaxAgeOnShow;
+  return age < kReplyMaxAgeShown;
 }
 
 ReplyMoment WorkbenchReplies::moment() const {
@@ -28,7 +32,9 @@ Result<Json> WorkbenchReplies::read(const std::string& sub_command) {
   {
     std::lock_guard lock(mutex_);
     auto kept = kept_.find(sub_command);
-    if (kept != kept_.end() && may_reuse(kept->second.taken, now, sources_.window_shown())) return kept->second.reply;
+    if (kept != kept_.end() && may_reuse(kept->second.taken, now, sources_.window_shown_since())) {
+      return kept->second.reply;
+    }
   }
   Result<Json> reply = sources_.run({sub_command});
   std::lock_guard lock(mutex_);

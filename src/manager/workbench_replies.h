@@ -36,16 +36,20 @@ struct ReplyMoment {
   std::optional<WorkbenchFacts> facts;  // nothing when they could not be read
 };
 
-inline constexpr std::chrono::seconds kReplyMaxAgeShown{60};
+inline constexpr std::chrono::seconds kReplyMaxAgeShown{300};
 inline constexpr std::chrono::seconds kReplyMaxAgeHidden{600};
+// A reply taken before the window showed, as it shows.
+inline constexpr std::chrono::seconds kReplyMaxAgeOnShow{60};
 
-bool may_reuse(const ReplyMoment& taken, const ReplyMoment& now, bool window_shown);
+// `shown_since`: since when the main window shows; nothing while it is hidden.
+bool may_reuse(const ReplyMoment& taken, const ReplyMoment& now, std::optional<ReplyClock::time_point> shown_since);
 
 class WorkbenchReplies {
  public:
   struct Sources {
     std::function<std::optional<WorkbenchFacts>()> facts;
-    std::function<bool()> window_shown;  // the main window shows
+    // Since when the main window shows; nothing while it is hidden.
+    std::function<std::optional<ReplyClock::time_point>()> window_shown_since;
     std::function<Result<Json>(const std::vector<std::string>&)> run = [](const std::vector<std::string>& args) {
       return run_manager(args);
     };

@@ -4,6 +4,7 @@
 // calls that return something wait for it (never call those on the UI thread).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,9 @@ class AppShell {
   virtual bool main_window_exists() = 0;
   // Whether the window "main" is shown and not minimised. Never waits.
   virtual bool main_window_visible() = 0;
+  // Since when the window "main" is shown and not minimised; nothing while it
+  // is not. Never waits.
+  virtual std::optional<std::chrono::steady_clock::time_point> main_window_shown_since() = 0;
   // Sends the notification; its failures are ignored. Never waits.
   virtual void notify(const DesktopNotice& notice) = 0;
   // Delivers an application-wide event to the pages that listen to it.

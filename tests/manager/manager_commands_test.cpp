@@ -16,6 +16,9 @@ Result<Json> call(test::ThreadUiExecutor& ui, CommandSurface& surface, const cha
   return reply.get_future().get();
 }
 
+// A main window that has shown all along.
+std::optional<manager::ReplyClock::time_point> shown_since_boot() { return manager::ReplyClock::time_point{}; }
+
 // Each console command runs the manager once; the script echoes its arguments,
 // or fails when asked to stop, so the reply and the error travel unchanged.
 TEST(ConsoleCommands, PassTheirSubCommandAndHandBackTheReply) {
@@ -28,7 +31,7 @@ TEST(ConsoleCommands, PassTheirSubCommandAndHandBackTheReply) {
     console.log(JSON.stringify(args));)");
   test::ThreadUiExecutor ui;
   CommandSurface surface(ui);
-  plug_manager_commands(surface, {.facts = [] { return std::nullopt; }, .window_shown = [] { return true; }});
+  plug_manager_commands(surface, {.facts = [] { return std::nullopt; }, .window_shown_since = shown_since_boot});
   auto call = [&](const char* name, const Json& args) {
     Result<Json> r = rdk::call(ui, surface, name, args);
     return r ? r.value().dump() : "error: " + r.error();
@@ -54,7 +57,7 @@ TEST(ConsoleCommands, StatusAndConfigRunAgainAfterAWorkbenchCommand) {
   test::ThreadUiExecutor ui;
   CommandSurface surface(ui);
   const manager::WorkbenchFacts unchanged;
-  plug_manager_commands(surface, {.facts = [&] { return unchanged; }, .window_shown = [] { return true; }});
+  plug_manager_commands(surface, {.facts = [&] { return unchanged; }, .window_shown_since = shown_since_boot});
   for (const char* command : {"console_status", "console_config", "console_status", "console_config"}) {
     ASSERT_TRUE(call(ui, surface, command, Json::object())) << command;
   }

@@ -14,6 +14,7 @@ namespace rdk::manager {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using test::read_file;
 using test::write_executable;
 
@@ -38,7 +39,8 @@ class FakeNodes : public testing::Test {
 
   fs::path dir_ = test::make_temp_dir("rdk-nodes-");
   fs::path log_ = dir_ / "queried.log";
-  NodeVersions versions_;
+  NodeVersions::Clock::time_point now_{};
+  NodeVersions versions_{[this] { return now_; }};
 };
 
 TEST_F(FakeNodes, ShippedRuntimeWinsWithoutBeingAsked) {
@@ -107,6 +109,29 @@ TEST_F(FakeNodes, VersionsAreAskedOnceUntilTheFileChanges) {
   test::write_executable(old, "#!/bin/sh\necho \"$0\" >> '" + log_.string() + "'\nprintf 18.0.0\n# older again\n");
   EXPECT_EQ(find_node(places, versions_).value(), fallback);
   EXPECT_EQ(queried(), queried({old, fallback, old, old}));
+}
+
+// A failed query (a deadline missed under load) is not an answer; a version
+// manager's shim stays the same file while the version behind it changes.
+TEST_F(FakeNodes, OnlyAnswersAreRememberedAndForTenMinutes) {
+  const fs::path failing = node("failing", "22.0.0", 1);
+  const fs::path chosen_version = dir_ / "shim-version";
+  test::write_file(chosen_version, "22.1.0");
+  const fs::path shim = dir_ / "shim" / "node";
+  write_executable(shim, "#!/bin/sh\necho \"$0\" >> '" + log_.string() + "'\ncat '" + chosen_version.string() + "'\n");
+  const fs::path fallback = node("fallback", "22.0.0");
+  NodePlaces places;
+  places.fixed = {failing, shim, fallback};
+  EXPECT_EQ(find_node(places, versions_).value(), shim);
+  EXPECT_EQ(find_node(places, versions_).value(), shim);
+  EXPECT_EQ(queried(), queried({failing, shim, failing}));
+
+  test::write_file(chosen_version, "20.0.0");
+  now_ += kNodeVersionMaxAge - 1s;
+  EXPECT_EQ(find_node(places, versions_).value(), shim);
+  now_ += 1s;
+  EXPECT_EQ(find_node(places, versions_).value(), fallback);
+  EXPECT_EQ(queried(), queried({failing, shim, failing, failing, failing, shim, fallback}));
 }
 
 TEST_F(FakeNodes, FailureTextsNameWhatToInstall) {

@@ -19,6 +19,10 @@ ReplyMoment at(ReplyClock::duration since_start, WorkbenchCommands commands = {4
   return {ReplyClock::time_point(since_start), commands, std::move(facts)};
 }
 
+using ShownSince = std::optional<ReplyClock::time_point>;
+const ShownSince kHidden;
+const ShownSince kShownAllAlong = ReplyClock::time_point(0s);
+
 TEST(ReplyReuseRule, AllowsOnlyWhileNothingChangedAndTheReplyIsYoung) {
   const ReplyMoment taken = at(0s);
   WorkbenchFacts edited = kFacts;
@@ -30,23 +34,25 @@ TEST(ReplyReuseRule, AllowsOnlyWhileNothingChangedAndTheReplyIsYoung) {
   struct Case {
     const char* what;
     ReplyMoment now;
-    bool window_shown;
+    ShownSince shown_since;
     bool reused;
   } cases[] = {
-      {"nothing happened, shown", at(59s), true, true},
-      {"too old while shown", at(60s), true, false},
-      {"nothing happened, hidden", at(599s), false, true},
-      {"too old while hidden", at(600s), false, false},
-      {"a workbench command ran since", at(1s, {5, 5}), true, false},
-      {"a workbench command runs", at(1s, {5, 4}), true, false},
-      {"config.json written", at(1s, {4, 4}, edited), true, false},
-      {"config.json removed", at(1s, {4, 4}, WorkbenchFacts{std::nullopt, kFacts.listeners}), true, false},
-      {"the listener opened again", at(1s, {4, 4}, reopened), true, false},
-      {"nothing listens any more", at(1s, {4, 4}, closed), true, false},
-      {"the listeners cannot be read", at(1s, {4, 4}, std::nullopt), true, false},
+      {"nothing happened, shown", at(299s), kShownAllAlong, true},
+      {"too old while shown", at(300s), kShownAllAlong, false},
+      {"nothing happened, hidden", at(599s), kHidden, true},
+      {"too old while hidden", at(600s), kHidden, false},
+      {"taken before the window showed", at(59s), ReplyClock::time_point(50s), true},
+      {"a minute old, taken before the window showed", at(60s), ReplyClock::time_point(50s), false},
+      {"a workbench command ran since", at(1s, {5, 5}), kShownAllAlong, false},
+      {"a workbench command runs", at(1s, {5, 4}), kShownAllAlong, false},
+      {"config.json written", at(1s, {4, 4}, edited), kShownAllAlong, false},
+      {"config.json removed", at(1s, {4, 4}, WorkbenchFacts{std::nullopt, kFacts.listeners}), kShownAllAlong, false},
+      {"the listener opened again", at(1s, {4, 4}, reopened), kShownAllAlong, false},
+      {"nothing listens any more", at(1s, {4, 4}, closed), kShownAllAlong, false},
+      {"the listeners cannot be read", at(1s, {4, 4}, std::nullopt), kShownAllAlong, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(may_reuse(taken, c.now, c.window_shown), c.reused) << c.what;
-  EXPECT_FALSE(may_reuse(at(0s, {4, 4}, std::nullopt), at(1s, {4, 4}, std::nullopt), true))
+  for (const Case& c : cases) EXPECT_EQ(may_reuse(taken, c.now, c.shown_since), c.reused) << c.what;
+  EXPECT_FALSE(may_reuse(at(0s, {4, 4}, std::nullopt), at(1s, {4, 4}, std::nullopt), kShownAllAlong))
       << "facts unknown when taken and now";
 }
 
@@ -55,7 +61,7 @@ class KeptReplies : public testing::Test {
  protected:
   WorkbenchReplies replies_{{
       .facts = [this] { return facts_; },
-      .window_shown = [this] { return shown_; },
+      .window_shown_since = [this] { return shown_since_; },
       .run =
           [this](const std::vector<std::string>& args) -> Result<Json> {
         runs_.push_back(args.at(0));
@@ -66,7 +72,7 @@ class KeptReplies : public testing::Test {
   }};
   std::vector<std::string> runs_;
   std::optional<WorkbenchFacts> facts_ = kFacts;
-  bool shown_ = true;
+  ShownSince shown_since_ = kShownAllAlong;
   bool fail_ = false;
   ReplyClock::time_point now_{};
 };
@@ -86,19 +92,32 @@ TEST_F(KeptReplies, EachSubCommandKeepsItsOwnLastReply) {
 TEST_F(KeptReplies, AFailureIsNotKept) {
   ASSERT_TRUE(replies_.read("status"));
   fail_ = true;
-  now_ += 60s;
+  now_ += kReplyMaxAgeShown;
   EXPECT_EQ(replies_.read("status").error(), "工作台无响应");
   fail_ = false;
   EXPECT_EQ(replies_.read("status").value()["run"], 3);
 }
 
-TEST_F(KeptReplies, AShownWindowAsksForNewerRepliesThanAHiddenOne) {
-  shown_ = false;
+// Hidden, a reply serves ten minutes; shown, five; on show, one from before is
+// handed out only while it is younger than a minute.
+TEST_F(KeptReplies, OnShowNoReplyOlderThanAMinuteIsHandedOut) {
+  shown_since_ = kHidden;
   ASSERT_TRUE(replies_.read("status"));
   now_ += 5min;
   EXPECT_EQ(replies_.read("status").value()["run"], 1);
-  shown_ = true;
+  shown_since_ = now_;
   EXPECT_EQ(replies_.read("status").value()["run"], 2);
+  now_ += 4min;
+  EXPECT_EQ(replies_.read("status").value()["run"], 2);
+  now_ += 1min;
+  EXPECT_EQ(replies_.read("status").value()["run"], 3);
+  shown_since_ = kHidden;
+  now_ += 30s;
+  EXPECT_EQ(replies_.read("status").value()["run"], 3);
+  shown_since_ = now_;
+  EXPECT_EQ(replies_.read("status").value()["run"], 3);
+  now_ += 30s;
+  EXPECT_EQ(replies_.read("status").value()["run"], 4);
 }
 
 // Counted by the runner itself, so the tray's start counts as much as the panel's.

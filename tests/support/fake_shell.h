@@ -65,6 +65,7 @@ class FakeShell : public AppShell {
   void show_main_window() override { record("show_main_window"); }
   bool main_window_exists() override { return true; }
   bool main_window_visible() override { return false; }
+  std::optional<std::chrono::steady_clock::time_point> main_window_shown_since() override { return std::nullopt; }
   void notify(const DesktopNotice& notice) override { record("notify " + notice.id); }
   Status emit(const std::string& event, const Json& payload) override {
     record("emit " + event + " " + payload.dump());

@@ -7,6 +7,7 @@ import { firstPresent } from "../account/sign-in";
 import { syncTelemetryFromAccount } from "../account/telemetry";
 import { connectFlow } from "../home/connect-flow";
 import { wireHome } from "../home/home";
+import { windowHidden } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
 import { checkFdaReminder, probeFda, wirePermissionGate } from "../settings/permission-gate";
 import { pollWorkbench, refreshDaemonStatus } from "../polls/refresh";
@@ -52,6 +53,14 @@ async function refreshWorkbenchThenProbe(p: Panel): Promise<void> {
   void probeFda(p, false);
 }
 
+// What the polls read while the window was hidden may be minutes old: the first workbench poll
+// after a show runs at once (the native side answers it with a reply at most a minute old).
+function pollWorkbenchOnShow(p: Panel): void {
+  p.el.pages.details.ownerDocument.addEventListener("visibilitychange", () => {
+    if (!windowHidden(p)) void pollWorkbench(p);
+  });
+}
+
 // Every step starts without waiting for the one before; the timers run for the page's life.
 export function startPanel(p: Panel): void {
   wireTabs(p);
@@ -71,4 +80,5 @@ export function startPanel(p: Panel): void {
   void refreshWorkbenchThenProbe(p);
   setInterval(() => void refreshDaemonStatus(p), DAEMON_POLL_MS);
   setInterval(() => void pollWorkbench(p), WORKBENCH_POLL_MS);
+  pollWorkbenchOnShow(p);
 }
