@@ -27,12 +27,14 @@ std::optional<std::string> read_token_file(const std::filesystem::path& path) {
 
 std::vector<std::string> read_daemon_tokens() {
   std::vector<std::string> tokens;
-  std::string sources;  // which file gave which token, for the log
+  // Which file gave which token, for the log. No ":" or "=" after the file's
+  // name: the log's redaction would take the word after it for a secret.
+  std::string sources;
   for (const auto& path : {system_daemon_token_file(), home_dir() / ".roamdesk" / "v2" / "api-token"}) {
     auto bytes = read_token_file(path);
     std::string token = bytes && is_valid_utf8(*bytes) ? std::string(trim_white_space(*bytes)) : "";
     sources += (sources.empty() ? "" : ", ") + path.string() +
-               (token.empty() ? ": none" : ": token " + std::to_string(tokens.size() + 1));
+               (token.empty() ? " (no token)" : " (token " + std::to_string(tokens.size() + 1) + ")");
     if (token.empty()) continue;
     remember_secret(token);
     tokens.push_back(std::move(token));

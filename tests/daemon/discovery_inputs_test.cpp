@@ -1,10 +1,15 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/log.h"
 #include "core/utf8_text.h"
 #include "daemon_test_env.h"
 
 namespace rdk::test {
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
 
 struct PortCase {
   const char* value;
@@ -47,6 +52,21 @@ TEST_F(TokenFiles, KeepTrimmedUtf8ContentOnly) {
   EXPECT_TRUE(daemon::read_daemon_tokens().empty());
   write_user_token("\u00a0\u2028 tök en \u0085\v");
   EXPECT_EQ(daemon::read_daemon_tokens(), std::vector<std::string>{"tök en"});
+}
+
+// The log says which file gave a token and which none, in words the log's
+// redaction leaves alone, while the token itself never shows.
+TEST_F(TokenFiles, AreNamedInTheLogWithWhatEachGave) {
+  const std::filesystem::path folder = home_.path() / "log";
+  log::start({.folder = folder, .verbose = false});
+  write_user_token("dmn-tok-5c1e7a");
+  ASSERT_EQ(daemon::read_daemon_tokens().size(), 1u);
+  log::flush(std::chrono::seconds(5));
+  const std::string user_file = (home_.path() / ".roamdesk/v2/api-token").string();
+  const std::string logged = read_file(folder / "roamdesk.log");
+  EXPECT_THAT(logged, HasSubstr("INFO daemon: token files: " + system_daemon_token_file().string() + " (no token), " +
+                                user_file + " (token 1)\n"));
+  EXPECT_THAT(logged, Not(HasSubstr("dmn-tok-5c1e7a")));
 }
 
 TEST(Utf8Text, TrimsUnicodeWhiteSpaceAndCutsAtCharacters) {
