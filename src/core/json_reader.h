@@ -19,9 +19,12 @@
 
 namespace rdk {
 
+// The longest text the reader takes by default; a transport reading one stops here.
+inline constexpr size_t kMaxJsonBytes = 4 * 1024 * 1024;
+
 struct JsonLimits {
   size_t max_depth = 256;               // open objects and arrays at once
-  size_t max_bytes = 4 * 1024 * 1024;   // length of the text
+  size_t max_bytes = kMaxJsonBytes;     // length of the text
   size_t max_values = 100'000;          // values of any kind, containers included
 };
 

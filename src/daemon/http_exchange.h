@@ -11,6 +11,8 @@
 #include <string>
 #include <variant>
 
+#include "core/json_reader.h"
+
 namespace rdk::daemon {
 
 struct HttpRequest {
@@ -26,9 +28,10 @@ struct HttpReply {
   std::string body;
 };
 
-// A reply body larger than this ends the exchange as a transport failure, so a
-// peer that streams without end cannot exhaust memory.
-inline constexpr size_t kMaxReplyBytes = 16 * 1024 * 1024;
+// A reply body larger than the JSON reader takes ends the exchange as a transport
+// failure: nothing longer could be read anyway, and a peer that streams without
+// end cannot exhaust memory.
+inline constexpr size_t kMaxReplyBytes = kMaxJsonBytes;
 
 struct HttpFailure {
   std::string text;  // the HTTP client's error text, or why the request was held back

@@ -540,7 +540,8 @@ TEST_F(Request, DaemonStoppedAfterBeingCached) {
   EXPECT_THAT(reply.error(), EndsWith(kProbesFailedTail));
 }
 
-// A daemon that streams without end is cut off, not buffered.
+// A daemon that streams without end is cut off where the JSON reader's limit
+// lies, not buffered.
 TEST_F(Request, EndlessReplyIsATransportFailure) {
   start_daemon("t");
   daemon().answer([](const httplib::Request& req, httplib::Response& res) {
@@ -552,7 +553,7 @@ TEST_F(Request, EndlessReplyIsATransportFailure) {
   });
   auto reply = daemon::request("GET", "/doctor", std::nullopt, 45s);
   ASSERT_FALSE(reply);
-  EXPECT_EQ(reply.error(), "无法连接 daemon：reply body larger than 16 MiB。请确认 roamdesk-daemon 已启动");
+  EXPECT_EQ(reply.error(), "无法连接 daemon：reply body larger than 4 MiB。请确认 roamdesk-daemon 已启动");
 }
 
 // The cache lock is not held during I/O: a quick request finishes while a slow

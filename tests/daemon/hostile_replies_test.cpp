@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "core/json_reader.h"
 #include "daemon_test_env.h"
 #include "fake_daemon.h"
 #include "shell/bridge.h"
@@ -55,12 +56,24 @@ INSTANTIATE_TEST_SUITE_P(
         HostileReply{"NumberOutOfRange", 200, "81e500",
                      kNotJson + "[json.exception.out_of_range.406] number overflow parsing '81e500'" + kNotJsonTail},
         HostileReply{"OutOfRangeInsideAnObject", 200, R"({"state": "running", "rx": 1e999})", "number overflow"},
-        HostileReply{"Oversized", 200, '"' + std::string(4 * 1024 * 1024, 'x') + '"',
-                     kNotJson + "JSON text longer than 4194304 bytes" + kNotJsonTail},
+        HostileReply{"Oversized", 200, std::string(kMaxJsonBytes + 1, ' '),
+                     "无法连接 daemon：reply body larger than 4 MiB" + kNotJsonTail},
         HostileReply{"LoneSurrogate", 200, R"({"name": "\ud800"})", "surrogate U+D800..U+DBFF"},
         HostileReply{"FailureNestedDeep", 500, R"({"message": )" + nested(50'000) + "}", "daemon HTTP 500"},
         HostileReply{"FailureOutOfRange", 409, R"({"message": "taken", "n": 81e500})", "daemon HTTP 409"}),
     [](const testing::TestParamInfo<HostileReply>& info) { return info.param.name; });
+
+// A reply as long as the reader takes is read whole.
+TEST_F(DaemonTest, LongestAdmittedReplyIsRead) {
+  write_user_token("t");
+  FakeDaemon daemon("t");
+  set_port_override(std::to_string(daemon.port()));
+  const std::string longest = '"' + std::string(kMaxJsonBytes - 2, 'x') + '"';
+  daemon.answer([&longest](const httplib::Request&, httplib::Response& res) { res.set_content(longest, "application/json"); });
+  auto reply = daemon::request("GET", "/doctor", std::nullopt, 45s);
+  ASSERT_TRUE(reply) << reply.error().substr(0, 200);
+  EXPECT_EQ(reply.value().get<std::string>().size(), kMaxJsonBytes - 2);
+}
 
 // A reply at the depth limit is handed on, and the page can be sent it.
 TEST_F(DaemonTest, DeepestAdmittedReplyReachesThePage) {
