@@ -52,7 +52,7 @@ void open_console_from_tray(AppShell& shell, BlockingPool& pool, const Workbench
       return;
     }
   }
-  (void)show_console_window(shell, target.url);
+  if (Status shown = show_console_window(shell, target.url); !shown) show_tray_console_error(shell, shown.error());
 }
 
 void open_console_from_tray(AppShell& shell, BlockingPool& pool) {

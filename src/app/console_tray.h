@@ -34,8 +34,9 @@ struct PortWait {
 };
 
 // Runs the manager's "start" (`start`), and when that fails waits for the port;
-// if it never answers, the main window comes forward with "tray-console-error".
-// Failures of the show itself are not reported.
+// if it never answers, the main window comes forward with "tray-console-error",
+// as it does with the show's own failure (such as a workbench port held by
+// another user, where nothing is loaded).
 void open_console_from_tray(AppShell& shell, BlockingPool& pool, const WorkbenchStart& start,
                             PortWait wait = {});
 void open_console_from_tray(AppShell& shell, BlockingPool& pool);

@@ -9,6 +9,7 @@
 #include "console/console_url.h"
 #include "console/page_load.h"
 #include "console/port_probe.h"
+#include "console/workbench_address.h"
 #include "core/log.h"
 
 namespace rdk {
@@ -82,14 +83,20 @@ bool retire(ConsoleWindow& console, const Target& checked) {
 }
 
 // Loads the target's URL unless a show has re-targeted the watchdog since it
-// was read. The lock is held across the navigation (the UI thread never takes
-// it), so a show's own navigation always comes last.
+// was read, and only where this user's workbench listens: the port may have
+// changed hands since the show. The lock is held across the navigation (the UI
+// thread never takes it), so a show's own navigation always comes last.
 void load(ConsoleWindow& console, const Watchdog& watchdog, const Target& target, std::string_view why) {
+  const Result<std::string> pinned = pinned_console_url(target.url);
+  if (!pinned) {
+    log::warning("console", "watchdog leaves the workbench page: " + pinned.error());
+    return;
+  }
   std::lock_guard lock(watchdogs_mutex);
   if (watchdog.target.generation != target.generation) return;
   log::info("console", "watchdog reloads the workbench page: " + std::string(why));
   PAGE_LOAD.started();
-  (void)console.navigate(target.url);
+  (void)console.navigate(pinned.value());
 }
 
 void watch(AppShell& shell, Watchdog& watchdog, WatchdogTiming timing) {

@@ -5,7 +5,8 @@
 // "Offline" page, loads the URL again when the page failed or got stuck (never
 // while it is still loading), and recovers an auto-login stuck on
 // /api/auth/auto (first by clearing the workbench's local storage, later by
-// sending the page to "/"). Ends when the console window is gone.
+// sending the page to "/"). Each load goes only where this user's workbench
+// listens (`pinned_console_url`). Ends when the console window is gone.
 #pragma once
 
 #include <chrono>

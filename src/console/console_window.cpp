@@ -6,6 +6,7 @@
 #include "console/page_load.h"
 #include "console/port_probe.h"
 #include "console/website_data.h"
+#include "console/workbench_address.h"
 
 namespace rdk {
 
@@ -18,20 +19,23 @@ Status show_console_window(AppShell& shell, const std::string& url_text) {
   remove_console_service_workers();
 
   ConsoleWindow& console = shell.console();
+  if (console.exists()) {
+    console.unminimize();
+    console.show();
+    if (Status focused = console.focus(); !focused) return focused;
+  }
+  wait_console_tcp(port);
+  // Only a workbench that listens can be checked, and nothing is loaded before.
+  Result<std::string> pinned = pinned_console_url(url.value().text);
+  if (!pinned) return pinned.failure();
+  PAGE_LOAD.started();
   if (!console.exists()) {
-    PAGE_LOAD.started();
-    if (Status built = console.create(url.value().text); !built) return built;
-    wait_console_tcp(port);
-    watch_console(shell, url.value().text, port);
+    if (Status built = console.create(pinned.value()); !built) return built;
+    watch_console(shell, pinned.value(), port);
     return {};
   }
-  console.unminimize();
-  console.show();
-  if (Status focused = console.focus(); !focused) return focused;
-  wait_console_tcp(port);
-  PAGE_LOAD.started();
-  watch_console(shell, url.value().text, port);
-  return console.navigate(url.value().text);
+  watch_console(shell, pinned.value(), port);
+  return console.navigate(pinned.value());
 }
 
 Status console_open(AppShell& shell, const std::string& url) { return show_console_window(shell, url); }

@@ -1,5 +1,7 @@
-// Showing the workbench in the console window: create it or re-target it, wait
-// for the workbench port, and hand the window to its watchdog.
+// Showing the workbench in the console window: bring an existing one forward,
+// wait for the workbench port, then load the URL on the address whose listener
+// belongs to this user (a new window is built only then) and hand the window to
+// its watchdog. A URL no such listener can take is not loaded at all.
 #pragma once
 
 #include <string>

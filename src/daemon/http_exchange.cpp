@@ -1,9 +1,7 @@
 #include "daemon/http_exchange.h"
 
 #include <curl/curl.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -46,9 +44,7 @@ size_t collect_body(char* data, size_t size, size_t count, void* user) {
 // Root may read every token file anyway; any other user must not get the token.
 bool listener_trusted(uint16_t port) {
   const std::vector<uid_t> owners = loopback_listener_owners(port);
-  const bool trusted =
-      !owners.empty() &&
-      std::all_of(owners.begin(), owners.end(), [](uid_t owner) { return owner == ::geteuid() || owner == 0; });
+  const bool trusted = owned_here(owners);
   std::string verdict = trusted ? "owned by this user or root" : "not owned by this user or root: token not sent";
   if (owners.empty()) verdict = "owner unknown: token not sent";
   log::on_change(trusted ? log::Level::Info : log::Level::Warning, "daemon",

@@ -7,14 +7,24 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace rdk {
 
 // The owners (user ids) of the TCP sockets listening where a connection to
-// 127.0.0.1:port arrives: bound to 127.0.0.1 or to the wildcard address, in their
-// IPv4 or IPv6 forms. Empty when nothing listens there or the system cannot tell.
-std::vector<uid_t> loopback_listener_owners(uint16_t port);
+// `address`:port arrives (`address` an IPv4 or IPv6 address in text): bound to
+// that address or to the wildcard of its family, an IPv4 one also in their IPv6
+// forms. Empty when nothing listens there, the system cannot tell or the address
+// does not parse.
+std::vector<uid_t> listener_owners(const std::string& address, uint16_t port);
+
+// The same for 127.0.0.1.
+inline std::vector<uid_t> loopback_listener_owners(uint16_t port) { return listener_owners("127.0.0.1", port); }
+
+// Whether a secret may go to these listeners: there is one, and each belongs to
+// this user or to root (who may read every secret anyway).
+bool owned_here(const std::vector<uid_t>& owners);
 
 struct PortListener {
   uid_t owner;

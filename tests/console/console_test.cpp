@@ -35,6 +35,8 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::Not;
 
+constexpr uid_t kNobody = 65534;
+
 TEST(ConsoleUrl, TakesThePortFromTheUrlOrItsScheme) {
   struct Case {
     const char* url;
@@ -152,7 +154,8 @@ class Watchdog : public testing::Test {
     PAGE_LOAD.started();
     PAGE_LOAD.finished();
   }
-  static std::string url_of(uint16_t port) { return "http://localhost:" + std::to_string(port) + "/"; }
+  // What a show hands the watchdog: the URL on the address it checked.
+  static std::string url_of(uint16_t port) { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
   // The calls after the window lookups, a page check shown as "check".
   std::vector<std::string> calls() {
     std::vector<std::string> found;
@@ -193,6 +196,21 @@ TEST_F(Watchdog, LoadsTheUrlOnceWhenTheWorkbenchComesBack) {
   EXPECT_EQ(seen[0], "navigate " + url_of(port));
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "navigate " + url_of(port)), 1);
   EXPECT_THAT(std::vector(seen.begin() + 1, seen.end()), testing::Each("check"));
+}
+
+// The workbench went away and another user took its port: the page is not
+// loaded there.
+TEST_F(Watchdog, LoadsNothingWhereAnotherUserTookThePort) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  const uint16_t port = test::closed_port();
+  std::optional<test::OtherUsersListener> other;
+  shell.console_window.checks_left = 5;
+  std::thread watchdog([&] { run_console_watchdog(shell, url_of(port), port, {20ms, 1h}); });
+  while (checks_started() < 2) std::this_thread::sleep_for(1ms);
+  other.emplace(kNobody, "127.0.0.1", port);
+  watchdog.join();
+  ASSERT_TRUE(other->listening());
+  EXPECT_THAT(calls(), testing::AllOf(Not(testing::IsEmpty()), testing::Each("check")));
 }
 
 TEST_F(Watchdog, LoadsAFailedOrStuckPageAgainButLeavesOneStillLoading) {
@@ -254,7 +272,7 @@ TEST_F(Watchdog, ClearsTheStorageOnceWhenTheAutoLoginIsStuckThenSendsThePageHome
   EXPECT_THAT(scripts, ElementsAre(watchdog_check_script(false), watchdog_check_script(true),
                                    watchdog_check_script(true)));
   // Only the workbench's host, then the URL once more: the page had loaded.
-  EXPECT_THAT(rest, ElementsAre("clear_local_storage localhost", "navigate " + url_of(workbench.port())));
+  EXPECT_THAT(rest, ElementsAre("clear_local_storage 127.0.0.1", "navigate " + url_of(workbench.port())));
 }
 
 TEST_F(Watchdog, ATitleThatOnlyContainsTheMarkIsNotStuck) {
@@ -267,8 +285,8 @@ TEST_F(Watchdog, ALaterShowRetargetsTheOneWatchdogOfTheWindow) {
   // The workbench restarts after the window moved from /old to /new: only /new is loaded again.
   const uint16_t port = test::closed_port();
   std::optional<test::LoopbackListener> workbench(port);
-  const std::string old_url = "http://localhost:" + std::to_string(port) + "/old?ticket=1";
-  const std::string new_url = "http://localhost:" + std::to_string(port) + "/new?ticket=2";
+  const std::string old_url = url_of(port) + "old?ticket=1";
+  const std::string new_url = url_of(port) + "new?ticket=2";
   shell.console_window.checks_left = 12;
   std::thread watchdog([&] { run_console_watchdog(shell, old_url, port, {20ms, 1h}); });
   while (checks_started() < 2) std::this_thread::sleep_for(1ms);
@@ -294,11 +312,13 @@ TEST(ShowConsoleWindow, CreatesTheWindowAfterRemovingStaleServiceWorkers) {
   shell.console_window.checks_left = 1;  // the watchdog ends at its first check
   PAGE_LOAD.started();
   PAGE_LOAD.finished();
-  const std::string url = "http://localhost:" + std::to_string(workbench.port()) + "/api/auth/auto?ticket=t";
-  ASSERT_TRUE(show_console_window(shell, url));
+  const std::string port = std::to_string(workbench.port());
+  ASSERT_TRUE(show_console_window(shell, "http://localhost:" + port + "/api/auth/auto?ticket=t"));
   EXPECT_FALSE(fs::exists(service_workers_dir()));
   EXPECT_FALSE(PAGE_LOAD.loaded()) << "a new load began";
-  EXPECT_THAT(shell.console_window.recorded(), ElementsAre("exists", "create " + url));
+  // On the address where the workbench listens, not the name (whose first address is ::1).
+  EXPECT_THAT(shell.console_window.recorded(),
+              ElementsAre("exists", "exists", "create http://127.0.0.1:" + port + "/api/auth/auto?ticket=t"));
 }
 
 TEST(ShowConsoleWindow, RetargetsAnExistingWindow) {
@@ -306,11 +326,31 @@ TEST(ShowConsoleWindow, RetargetsAnExistingWindow) {
   test::LoopbackListener workbench;
   test::FakeShell& shell = lasting_shell();
   shell.console_window.present = true;
-  shell.console_window.checks_left = 1;
+  shell.console_window.checks_left = 2;
   const std::string url = "http://127.0.0.1:" + std::to_string(workbench.port()) + "/";
   ASSERT_TRUE(show_console_window(shell, url));
   EXPECT_THAT(shell.console_window.recorded(),
-              ElementsAre("exists", "unminimize", "show", "focus", "navigate " + url));
+              ElementsAre("exists", "unminimize", "show", "focus", "exists", "navigate " + url));
+}
+
+// Another user listens on the workbench's port: the window is neither built nor
+// sent anywhere, and the show says why.
+TEST(ShowConsoleWindow, LoadsNothingWhenOnlyAnotherUserListens) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  test::TempHome home;
+  const uint16_t port = test::closed_port();
+  test::OtherUsersListener other(kNobody, "127.0.0.1", port);
+  ASSERT_TRUE(other.listening());
+  const std::string url = "http://localhost:" + std::to_string(port) + "/api/auth/auto?ticket=t";
+  for (const bool shown : {false, true}) {
+    test::FakeShell& shell = lasting_shell();
+    shell.console_window.present = shown;
+    const Status s = show_console_window(shell, url);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error(), "监听工作台端口 " + std::to_string(port) + " 的程序不属于当前用户，未打开工作台");
+    EXPECT_THAT(shell.console_window.recorded(),
+                Not(Contains(testing::AnyOf(testing::StartsWith("create"), testing::StartsWith("navigate")))));
+  }
 }
 
 TEST(ShowConsoleWindow, StopsWhenTheWindowRefusesTheFocusOrCannotBeBuilt) {
@@ -323,9 +363,10 @@ TEST(ShowConsoleWindow, StopsWhenTheWindowRefusesTheFocusOrCannotBeBuilt) {
   EXPECT_EQ(s.error(), "no focus");
   EXPECT_THAT(refusing.console_window.recorded(), Not(Contains(testing::StartsWith("navigate"))));
 
+  test::LoopbackListener workbench;
   test::FakeShell& failing = lasting_shell();
   failing.console_window.create_error = "控制台窗口创建无响应";
-  s = show_console_window(failing, "http://127.0.0.1:1/");
+  s = show_console_window(failing, "http://127.0.0.1:" + std::to_string(workbench.port()) + "/");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error(), "控制台窗口创建无响应");
 }
@@ -361,8 +402,24 @@ TEST(OpenConsoleFromTray, OpensTheWorkbenchThatAlreadyListensWhenTheStartFails) 
   BlockingPool pool;
   open_console_from_tray(shell, pool, [] { return Result<Json>(Failure{"已在运行"}); });
   EXPECT_THAT(shell.console_window.recorded(),
-              Contains("create http://localhost:" + std::to_string(workbench.port()) + "/api/auth/auto?ticket=tok"));
+              Contains("create http://127.0.0.1:" + std::to_string(workbench.port()) + "/api/auth/auto?ticket=tok"));
   EXPECT_THAT(shell.recorded(), ElementsAre());
+}
+
+TEST(OpenConsoleFromTray, BringsThePanelForwardWithTheReasonWhenAnotherUserHoldsThePort) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  test::TempHome home;
+  const uint16_t port = test::closed_port();
+  test::OtherUsersListener other(kNobody, "127.0.0.1", port);
+  ASSERT_TRUE(other.listening());
+  test::write_file(home.path() / ".roamdesk/v2/config.json",
+                   R"({"ui":{"port":)" + std::to_string(port) + R"(,"autoLoginToken":"tok"}})");
+  test::FakeShell& shell = lasting_shell();
+  BlockingPool pool;
+  open_console_from_tray(shell, pool, [] { return Result<Json>(Json::object()); });
+  EXPECT_THAT(shell.recorded(), ElementsAre("show_main_window", R"(emit tray-console-error "监听工作台端口 )" +
+                                                                    std::to_string(port) + R"( 的程序不属于当前用户，未打开工作台")"));
+  EXPECT_THAT(shell.console_window.recorded(), Not(Contains(testing::StartsWith("create"))));
 }
 
 TEST(OpenConsoleFromTray, BringsThePanelForwardWithTheStartErrorWhenNothingListens) {
@@ -423,9 +480,10 @@ TEST(ConsoleOpen, PortWaitsLeaveTheCommandWorkersFree) {
       });
     }
   });
+  // Each show looks the window up before its port wait.
   auto waiting = [&] {
     auto calls = shell.console_window.recorded();
-    return std::count(calls.begin(), calls.end(), "create " + url);
+    return std::count(calls.begin(), calls.end(), "exists");
   };
   while (waiting() < kOpens) std::this_thread::sleep_for(1ms);
 

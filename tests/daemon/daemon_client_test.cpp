@@ -2,10 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -416,96 +412,36 @@ TEST_F(Request, TokenIsNotSentToAListenerOfAnotherUser) {
   std::filesystem::remove_all(state);
 }
 
-// A listening socket of this process on `address` (IPv4 or IPv6 text) at `port`
-// (0: a free one), IPv6-only when asked.
-struct Listening {
-  explicit Listening(const char* address, uint16_t wanted_port = 0, bool v6_only = false) {
-    sockaddr_storage storage{};
-    socklen_t length;
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-    if (inet_pton(AF_INET, address, &v4->sin_addr) == 1) {
-      v4->sin_family = AF_INET;
-      v4->sin_port = htons(wanted_port);
-      length = sizeof *v4;
-    } else {
-      inet_pton(AF_INET6, address, &v6->sin6_addr);
-      v6->sin6_family = AF_INET6;
-      v6->sin6_port = htons(wanted_port);
-      length = sizeof *v6;
-    }
-    fd = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int only = v6_only ? 1 : 0;
-    if (storage.ss_family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(fd, 4) != 0) return;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length);
-    port = ntohs(storage.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
-  }
-  ~Listening() { close(fd); }
-  int fd;
-  uint16_t port = 0;
-};
-
-// Only listeners that a connection to 127.0.0.1 reaches are named (the IPv6
+// Only listeners that a connection to the address reaches are named (the IPv6
 // cases count where the machine has IPv6): Linux treats ::ffff:0.0.0.0 as the
-// IPv4 wildcard, and an IPv6-only wildcard never takes IPv4.
-TEST(LoopbackListenerOwners, NameTheListenersThatTakeLoopbackConnections) {
+// IPv4 wildcard, an IPv6-only wildcard never takes IPv4, and IPv6 connections
+// reach IPv6 sockets only.
+TEST(ListenerOwners, NameTheListenersThatTakeConnectionsToTheAddress) {
   const struct {
-    const char* address;
+    const char* bound;
     bool v6_only;
-    bool reached;
+    bool reached_on_127_0_0_1;
+    bool reached_on_ipv6_loopback;
   } cases[] = {
-      {"127.0.0.1", false, true},        {"0.0.0.0", false, true},         {"::", false, true},
-      {"::ffff:127.0.0.1", false, true}, {"::ffff:0.0.0.0", false, true},  {"::", true, false},
-      {"::1", false, false},             {"127.0.0.2", false, false},      {"::ffff:127.0.0.2", false, false},
+      {"127.0.0.1", false, true, false},        {"0.0.0.0", false, true, false},
+      {"::", false, true, true},                {"::ffff:127.0.0.1", false, true, false},
+      {"::ffff:0.0.0.0", false, true, false},   {"::", true, false, true},
+      {"::1", false, false, true},              {"127.0.0.2", false, false, false},
+      {"::ffff:127.0.0.2", false, false, false},
   };
+  const auto owners_if = [](bool reached) { return reached ? std::vector<uid_t>{geteuid()} : std::vector<uid_t>{}; };
   for (const auto& c : cases) {
-    Listening listening(c.address, 0, c.v6_only);
-    if (listening.port == 0 && std::string_view(c.address).find(':') != std::string_view::npos) continue;
-    ASSERT_NE(listening.port, 0) << c.address;
-    const std::vector<uid_t> expected = c.reached ? std::vector<uid_t>{geteuid()} : std::vector<uid_t>{};
-    EXPECT_EQ(loopback_listener_owners(listening.port), expected) << c.address << (c.v6_only ? " v6-only" : "");
+    Listening listening(c.bound, 0, c.v6_only);
+    if (listening.port == 0 && std::string_view(c.bound).find(':') != std::string_view::npos) continue;
+    ASSERT_NE(listening.port, 0) << c.bound;
+    const std::string bound = std::string(c.bound) + (c.v6_only ? " v6-only" : "");
+    EXPECT_EQ(loopback_listener_owners(listening.port), owners_if(c.reached_on_127_0_0_1)) << bound;
+    EXPECT_EQ(listener_owners("::ffff:127.0.0.1", listening.port), owners_if(c.reached_on_127_0_0_1)) << bound;
+    EXPECT_EQ(listener_owners("::1", listening.port), owners_if(c.reached_on_ipv6_loopback)) << bound;
+    EXPECT_TRUE(listener_owners("localhost", listening.port).empty()) << "names are not resolved";
   }
   EXPECT_TRUE(loopback_listener_owners(closed_port()).empty());
 }
-
-// A listener of another user, held by a child process until the object goes.
-class OtherUsersListener {
- public:
-  OtherUsersListener(uid_t user, const char* address, uint16_t port) {
-    int ready[2], hold[2];
-    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(hold, O_CLOEXEC) != 0) return;
-    child_ = fork();
-    if (child_ == 0) {
-      close(ready[0]);
-      close(hold[1]);
-      if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(1);
-      Listening listening(address, port);
-      if (listening.port == port && write(ready[1], "r", 1) == 1) {
-        char end;
-        while (read(hold[0], &end, 1) > 0) {
-        }
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(hold[0]);
-    hold_ = hold[1];
-    char answer;
-    listening_ = child_ > 0 && read(ready[0], &answer, 1) == 1;
-    close(ready[0]);
-  }
-  ~OtherUsersListener() {
-    if (hold_ >= 0) close(hold_);
-    if (child_ > 0) waitpid(child_, nullptr, 0);
-  }
-  bool listening() const { return listening_; }
-
- private:
-  pid_t child_ = -1;
-  int hold_ = -1;
-  bool listening_ = false;
-};
 
 // This user's IPv6-only wildcard shares its port with another user's listener
 // on the IPv4 wildcard in its mapped IPv6 form, which takes 127.0.0.1: the token

@@ -20,19 +20,38 @@ namespace {
 
 constexpr uint32_t kRequestSequence = 1;
 
-bool ipv4_takes_loopback(uint32_t address) {
-  return address == htonl(INADDR_ANY) || address == htonl(INADDR_LOOPBACK);
+// Addresses come as 32-bit words in network order: one for IPv4, four for IPv6.
+struct Destination {
+  bool ipv4;
+  uint32_t words[4];
+};
+
+bool ipv4_mapped(const uint32_t* w) { return w[0] == 0 && w[1] == 0 && w[2] == htonl(0xFFFF); }
+bool ipv6_wildcard(const uint32_t* w) { return w[0] == 0 && w[1] == 0 && w[2] == 0 && w[3] == 0; }
+
+// An IPv4-mapped IPv6 address is reached over IPv4.
+std::optional<Destination> destination(const std::string& address) {
+  Destination to{};
+  if (inet_pton(AF_INET, address.c_str(), to.words) == 1) {
+    to.ipv4 = true;
+    return to;
+  }
+  if (inet_pton(AF_INET6, address.c_str(), to.words) != 1) return std::nullopt;
+  if (ipv4_mapped(to.words)) return Destination{true, {to.words[3]}};
+  return to;
 }
 
-// Addresses come as 32-bit words in network order: one for IPv4, four for IPv6.
 // Linux hands an IPv4 connection to an IPv6 socket bound to the IPv4-mapped form
 // of the address (::ffff:0.0.0.0 is the IPv4 wildcard), or to the IPv6 wildcard
-// unless that socket is IPv6-only.
-bool takes_ipv4_loopback(int family, const uint32_t* w, bool v6_only) {
-  if (family == AF_INET) return ipv4_takes_loopback(w[0]);
-  if (w[0] == 0 && w[1] == 0 && w[2] == htonl(0xFFFF)) return ipv4_takes_loopback(w[3]);
-  const bool wildcard = w[0] == 0 && w[1] == 0 && w[2] == 0 && w[3] == 0;
-  return wildcard && !v6_only;
+// unless that socket is IPv6-only; an IPv6 connection goes to IPv6 sockets only.
+bool takes(int family, const uint32_t* w, bool v6_only, const Destination& to) {
+  if (!to.ipv4) {
+    return family == AF_INET6 && (ipv6_wildcard(w) || std::equal(w, w + 4, to.words));
+  }
+  const auto takes_ipv4 = [&to](uint32_t bound) { return bound == htonl(INADDR_ANY) || bound == to.words[0]; };
+  if (family == AF_INET) return takes_ipv4(w[0]);
+  if (ipv4_mapped(w)) return takes_ipv4(w[3]);
+  return ipv6_wildcard(w) && !v6_only;
 }
 
 // The kernel's IPv6-only flag of an IPv6 socket; without it the socket counts as
@@ -146,15 +165,22 @@ bool each_listener(uint16_t port, const std::function<void(int family, const nlm
 
 }  // namespace
 
-std::vector<uid_t> loopback_listener_owners(uint16_t port) {
+std::vector<uid_t> listener_owners(const std::string& address, uint16_t port) {
+  const std::optional<Destination> to = destination(address);
+  if (!to) return {};
   std::vector<uid_t> owners;
-  const bool whole = each_listener(port, [&owners](int family, const nlmsghdr* header) {
+  const bool whole = each_listener(port, [&owners, &to](int family, const nlmsghdr* header) {
     const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-    if (takes_ipv4_loopback(family, socket->id.idiag_src, family == AF_INET6 && v6_only(header))) {
+    if (takes(family, socket->id.idiag_src, family == AF_INET6 && v6_only(header), *to)) {
       owners.push_back(socket->idiag_uid);
     }
   });
   return whole ? owners : std::vector<uid_t>{};
+}
+
+bool owned_here(const std::vector<uid_t>& owners) {
+  return !owners.empty() &&
+         std::all_of(owners.begin(), owners.end(), [](uid_t owner) { return owner == ::geteuid() || owner == 0; });
 }
 
 std::optional<std::vector<PortListener>> port_listeners(uint16_t port) {
