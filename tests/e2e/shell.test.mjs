@@ -102,6 +102,7 @@ describe("main window", () => {
   test("answers invoke, version and listen through the frozen page API", async () => {
     assert.equal(await app.driver.execute("return Object.isFrozen(window.roamdesk)"), true);
     assert.equal(await app.driver.execute("return window.roamdeskPlatform"), "linux");
+    assert.equal(await app.driver.execute("return document.documentElement.dataset.platform"), "linux");
     await waitFor(() => app.driver.execute("return document.getElementById('about-app').textContent === 'Roamdesk Linux 2.0.0-beta.11'"), {
       what: "the Linux wording in the About card",
     });

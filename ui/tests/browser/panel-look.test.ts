@@ -85,10 +85,20 @@ interface Opened {
   problems: string[];
 }
 
-// `platform`: what the shell says it runs on (none: the macOS shell).
+// `platform`: what the shell says it runs on (none: the macOS shell). The shell's page script
+// also marks the root element, which WebKit has made by then; Chromium makes it later.
 async function open(script: Script, platform?: string): Promise<Opened> {
   const page = await context.newPage();
-  if (platform) await page.addInitScript((name) => Object.defineProperty(window, "roamdeskPlatform", { value: name }), platform);
+  if (platform) {
+    await page.addInitScript((name) => {
+      Object.defineProperty(window, "roamdeskPlatform", { value: name });
+      new MutationObserver((_, observer) => {
+        if (!document.documentElement) return;
+        document.documentElement.dataset.platform = name;
+        observer.disconnect();
+      }).observe(document, { childList: true });
+    }, platform);
+  }
   const problems: string[] = [];
   page.on("pageerror", (error) => problems.push(error.message));
   page.on("console", (message) => {
@@ -438,7 +448,7 @@ describe("panel in the desktop's light and dark themes, at scale 1 and 2", () =>
   }
 
   it("keeps the accents, the lamp colours, light tiles under the codes and the white logos on dark", async () => {
-    const { page } = await open(daemonWith({ running: true, peerState: "connected", pairType: "relay", rttMs: 48 }));
+    const { page } = await open(daemonWith({ running: true, peerState: "connected", pairType: "relay", rttMs: 48 }), "linux");
     await page.emulateMedia({ colorScheme: "dark" });
     await page.locator("#status-text", { hasText: "TURN 中转" }).waitFor();
     expect(await style(page, "#lamp", "background-color")).toBe("rgb(123, 201, 111)");
@@ -452,6 +462,18 @@ describe("panel in the desktop's light and dark themes, at scale 1 and 2", () =>
     expect(await style(page, ".band", "background-color")).toBe("rgb(0, 0, 0)");
     expect(await style(page, ".band-word", "color")).toBe("rgb(255, 255, 255)");
     expect(await style(page, ".perm-logo", "content")).toMatch(/\/brand\/motif-white\.svg/);
+    await page.close();
+  });
+
+  it("keeps macOS on the light look when its desktop prefers dark", async () => {
+    const { page } = await open(daemonWith({ running: true, peerState: "connected", pairType: "relay", rttMs: 48 }));
+    await page.emulateMedia({ colorScheme: "dark" });
+    await page.locator("#status-text", { hasText: "TURN 中转" }).waitFor();
+    expect(await style(page, "body", "background-color")).toBe("rgb(255, 255, 255)");
+    expect(await style(page, "body", "color")).toBe("rgb(17, 17, 17)");
+    expect(await style(page, ":root", "color-scheme")).toBe("light");
+    expect(await style(page, ".perm-logo", "content")).not.toMatch(/motif-white/);
+    await shoot(page, "theme-dark-desktop-macos-home");
     await page.close();
   });
 });
