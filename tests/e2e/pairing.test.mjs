@@ -3,14 +3,12 @@
 // phone redeems its ticket and the panel reports it, a ticket left alone is replaced when it
 // runs out, and signing out brings the gate back and ends the ticket reads.
 import fs from "node:fs";
-import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import {
   artifactsDir,
-  checkout,
   invoke,
   node22,
   startApp,
@@ -21,9 +19,7 @@ import {
   trace,
   waitFor,
 } from "./harness.mjs";
-
-// The QR reader is a test dependency of the panel.
-const jsQR = createRequire(path.join(checkout, "ui", "package.json"))("jsqr");
+import { loginCodeShows, scanLoginCode } from "./login_code.mjs";
 
 const EMAIL = "ada@roamdesk.test";
 const PASSWORD = "s3cret-pw";
@@ -39,33 +35,6 @@ let app;
 const run = (script, args = []) => app.driver.execute(script, args);
 const shown = (id) => run("const e = document.getElementById(arguments[0]); return !e.hidden;", [id]);
 const text = (id) => run("return document.getElementById(arguments[0]).textContent", [id]);
-
-// The pixels of the code the panel drew, decoded as a phone camera would; null while unreadable.
-async function scanCode() {
-  const { width, height, rgba } = await run(
-    `const canvas = document.getElementById("qr-canvas");
-     const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-     let binary = "";
-     for (let i = 0; i < pixels.length; i += 8192) binary += String.fromCharCode(...pixels.subarray(i, i + 8192));
-     return { width: canvas.width, height: canvas.height, rgba: btoa(binary) };`,
-  );
-  const data = new Uint8ClampedArray(Buffer.from(rgba, "base64"));
-  return { width, height, url: jsQR(data, width, height)?.data ?? null };
-}
-
-// Waits for a visible code that decodes to a ticket other than `previous`; gives the URL.
-async function codeShows(previous, what) {
-  return waitFor(
-    async () => {
-      if (!(await shown("qr-box"))) return null;
-      const { url } = await scanCode();
-      if (!url) return null;
-      const ticket = new URL(url).searchParams.get("t");
-      return ticket !== previous ? new URL(url) : null;
-    },
-    { timeout: 60000, interval: 250, what },
-  );
-}
 
 // A screenshot of the window with the card of the QR area scrolled into view.
 async function shootQrArea(name) {
@@ -150,9 +119,9 @@ test("signing in turns the gate into a login code that decodes to the pairing UR
     what: "the end of the sign-in",
   });
   assert.equal(await text("auth-email"), EMAIL);
-  current = await codeShows(null, "the login code");
+  current = await loginCodeShows(app, null, "the login code");
   assert.equal(await shown("qr-gate"), false);
-  const { width, height } = await scanCode();
+  const { width, height } = await scanLoginCode(app);
   assert.deepEqual([width, height], [240, 240]);
 
   const status = await invoke(app, "daemon_status");
@@ -179,13 +148,13 @@ test("a phone redeems the ticket: the panel reports it, then shows a new code", 
   await shootQrArea("pairing-joined.png");
 
   const joinedAt = Date.now();
-  current = await codeShows(ticket, "a new code after the quiet period");
+  current = await loginCodeShows(app, ticket, "a new code after the quiet period");
   assert.ok(Date.now() - joinedAt > 12000, "the arrival stays about 15 s");
 });
 
 test("a ticket left alone is replaced when it runs out, and only the new one is polled", async () => {
   const ticket = current.searchParams.get("t");
-  current = await codeShows(ticket, "a code with a fresh ticket");
+  current = await loginCodeShows(app, ticket, "a code with a fresh ticket");
   const since = Date.now();
   await twoStatusPollsPass();
   // One read every 2 s: a second poll beside the first would double this.
