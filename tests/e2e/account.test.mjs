@@ -132,10 +132,10 @@ test("signing in binds the daemon to the account and restarts its running data p
   const stats = await daemonStats();
   assert.equal(claims(stats.bindAuth.accessToken).sub, userId);
   assert.equal(typeof stats.bindAuth.refreshToken, "string");
-  // The QR area may re-bind at the same time (the panel counts as signed in before the daemon
-  // is bound) and connect once more; the sign-in's own restart is one disconnect and a connect.
-  assert.ok(stats.routes["POST /disconnect"] >= (before["POST /disconnect"] ?? 0) + 1);
-  assert.ok(stats.routes["POST /connect"] >= before["POST /connect"] + 1);
+  // The sign-in's own restart is one disconnect and a connect: the QR area leaves the binding to
+  // the running sign-in.
+  assert.equal(stats.routes["POST /disconnect"], (before["POST /disconnect"] ?? 0) + 1);
+  assert.equal(stats.routes["POST /connect"], before["POST /connect"] + 1);
   const status = await daemonStatus();
   assert.deepEqual([status.network.uid, status.network.authBound, status.transport.running], [userId, true, true]);
   await app.driver.screenshot(path.join(artifactsDir, "account-signed-in.png"));
