@@ -3,6 +3,7 @@ import { wireAccount } from "../account/account-forms";
 import { wirePhonesSignOut } from "../account/phones-signout";
 import { startSessionKeepAlive } from "../session/keep-alive";
 import { sessionEmail } from "../session/panel-session";
+import { adoptPreviousPanelSession } from "../session/previous-session";
 import { firstPresent } from "../account/sign-in";
 import { syncTelemetryFromAccount } from "../account/telemetry";
 import { connectFlow } from "../home/connect-flow";
@@ -63,6 +64,7 @@ function pollWorkbenchOnShow(p: Panel): void {
 
 // Every step starts without waiting for the one before; the timers run for the page's life.
 export function startPanel(p: Panel): void {
+  adoptPreviousPanelSession();
   wireTabs(p);
   wireHome(p);
   wireSettingsPage(p);
