@@ -266,6 +266,7 @@ describe("overlapping renders and stops", () => {
 
 describe("re-binding from the QR area", () => {
   const bindCalls = () => h.commands().filter((c) => c !== "daemon_status");
+  const boundWith = () => h.calls.find((c) => c.command === "daemon_bind_auth")?.args;
   // The daemon's own session of user-1, minted at an earlier sign-in and not handed over yet.
   const ownAccessToken = `h.${btoa(JSON.stringify({ sub: "user-1", exp: 4_000_000_000 }))}.s`;
   const storeOwnSession = () => storeDaemonSession({ accessToken: ownAccessToken, refreshToken: "rt-daemon", exp: 4_000_000_000, origin: backendOrigin() });
@@ -280,7 +281,7 @@ describe("re-binding from the QR area", () => {
     h.handlers.daemon_bind_auth = () => ({ ok: true });
     await render();
     expect(bindCalls()).toEqual(["daemon_bind_auth", "daemon_disconnect", "daemon_connect"]);
-    expect(h.calls[0].args).toEqual({ accessToken: ownAccessToken, refreshToken: "rt-daemon" });
+    expect(boundWith()).toEqual({ accessToken: ownAccessToken, refreshToken: "rt-daemon" });
     expect(h.toasts).toEqual([toast]);
 
     h.calls.length = 0;
@@ -295,7 +296,7 @@ describe("re-binding from the QR area", () => {
     h.handlers.daemon_status = () => ({ ...running, network });
     h.handlers.daemon_bind_auth = () => ({ ok: true });
     await render();
-    expect(h.calls[0].args).toEqual({ accessToken: "at-user-1", refreshToken: null });
+    expect(boundWith()).toEqual({ accessToken: "at-user-1", refreshToken: null });
     expect(h.toasts).toEqual([SIGN_IN_AGAIN]);
 
     await render();
