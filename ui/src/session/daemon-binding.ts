@@ -11,8 +11,12 @@ import { sessionAccessToken, sessionUserId } from "./panel-session";
 export async function bindDaemonToAccount(): Promise<boolean> {
   const daemonSession = await loadDaemonSession(await sessionUserId());
   if (daemonSession?.refreshToken) {
-    await invoke("daemon_bind_auth", { accessToken: daemonSession.accessToken, refreshToken: daemonSession.refreshToken });
+    // The stored copy drops the refresh token as it is sent, whatever the reply: the daemon may take
+    // the tokens and its reply still be lost. So it goes only to a daemon that answers; while none
+    // does, it stays here for a later binding.
+    await invoke("daemon_status");
     storeDaemonSession({ ...daemonSession, refreshToken: null });
+    await invoke("daemon_bind_auth", { accessToken: daemonSession.accessToken, refreshToken: daemonSession.refreshToken });
     return true;
   }
   const accessToken = await sessionAccessToken();

@@ -88,7 +88,9 @@ describe("daemon session", () => {
 
     await bindDaemonToAccount();
     expect(await backend.requests()).toContain("POST /auth/v1/token?grant_type=refresh_token");
-    expect(h.calls).toEqual([{ command: "daemon_bind_auth", args: { accessToken: stale.accessToken, refreshToken: "revoked" } }]);
+    expect(h.calls.filter((c) => c.command === "daemon_bind_auth")).toEqual([
+      { command: "daemon_bind_auth", args: { accessToken: stale.accessToken, refreshToken: "revoked" } },
+    ]);
     // The daemon holds it now: the stored copy keeps no refresh token.
     expect(storedRecord()).toEqual({ ...stale, refreshToken: null });
   });
@@ -103,6 +105,23 @@ describe("daemon session", () => {
     const h = setUpPanel();
     await expect(bindDaemonToAccount()).rejects.toThrow("登录态获取失败，请重新登录");
     expect(h.calls).toEqual([]);
+  });
+});
+
+describe("the daemon's refresh token has one holder", () => {
+  it.each<[string, Record<string, () => unknown>, boolean]>([
+    // The daemon took the tokens, but its reply never came back.
+    ["the binding's reply is lost", { daemon_bind_auth: () => Promise.reject("无法连接 daemon：Operation timed out") }, true],
+    ["the daemon does not answer", { daemon_status: () => Promise.reject("无法连接 daemon：connection refused") }, false],
+  ])("%s: the stored copy keeps the refresh token only while it was not sent", async (_, faults, sent) => {
+    await accountSignIn("ada@roamdesk.test", "s3cret");
+    const minted = await mintDaemonSession("ada@roamdesk.test", "s3cret");
+    storeRecord(minted);
+    const h = setUpPanel({ daemon_bind_auth: () => ({ ok: true }), ...faults });
+
+    await expect(bindDaemonToAccount()).rejects.toMatch(/无法连接 daemon/);
+    expect(h.commands().includes("daemon_bind_auth")).toBe(sent);
+    expect(storedRecord().refreshToken).toBe(sent ? null : minted.refreshToken);
   });
 });
 
