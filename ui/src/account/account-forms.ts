@@ -6,7 +6,9 @@ import type { Panel } from "../runtime/panel";
 import { refreshDaemonStatus } from "../polls/refresh";
 import { applyPageGate } from "../runtime/pages";
 import { renderAccountCard } from "./account-card";
-import { endPanelSession } from "../session/panel-session";
+import type { UnendedSession } from "../model/unended-session";
+import { forgetDaemonSession } from "../session/daemon-session";
+import { endEverySession, endPanelSession } from "../session/panel-session";
 import { forgetLoginQr } from "../pairing/login-qr";
 import { SIGN_IN_AGAIN } from "../pairing/qr-gate";
 import { signIn } from "./sign-in";
@@ -53,22 +55,48 @@ function wireForm(p: Panel, form: SignInForm): void {
   });
 }
 
+// Signed out here in any case. When the backend did not end the account's sessions, the user is
+// told that they (the daemon's too) still live, and the card offers to try again.
 export async function signOut(p: Panel): Promise<void> {
   p.vm.signOuts += 1;
+  let unended: UnendedSession | null;
   try {
-    await endPanelSession();
+    unended = await endPanelSession();
   } catch (reason) {
     p.showToast(`退出登录失败：${errorText(reason)}`);
     return;
   }
+  forgetDaemonSession();
   p.vm.signedInEmail = null;
+  p.vm.unendedSession = unended;
   p.changes.announce("account");
   forgetLoginQr(p);
   p.el.homePassword.value = "";
-  p.showToast("已退出登录（配置保留，重新登录即可恢复）");
+  p.showToast(
+    unended
+      ? "已在本机退出登录，但未能在服务端结束此账号的其他会话（包括后台服务的会话），它们仍然有效，请稍后重试"
+      : "已退出登录（配置保留，重新登录即可恢复）",
+  );
   applyPageGate(p);
   renderAccountCard(p);
   await refreshDaemonStatus(p);
+}
+
+async function retryEndingSessions(p: Panel): Promise<void> {
+  const session = p.vm.unendedSession;
+  if (!session) return;
+  await withBusyButton(
+    p.el.signOutRetry,
+    async () => {
+      const still = await endEverySession(session);
+      // A sign-out meanwhile has the newer word.
+      if (p.vm.unendedSession !== session) return;
+      p.vm.unendedSession = still;
+      p.showToast(still ? "仍未能在服务端结束此账号的会话，请检查网络后重试" : "已在服务端结束此账号的全部会话（包括后台服务的会话）");
+    },
+    { running: "正在结束会话…", idle: "重试结束会话" },
+  );
+  renderAccountCard(p);
 }
 
 export function wireAccount(p: Panel): void {
@@ -89,6 +117,7 @@ export function wireAccount(p: Panel): void {
     },
   });
   el.logout.addEventListener("click", () => void signOut(p));
+  el.signOutRetry.addEventListener("click", () => void retryEndingSessions(p));
   el.linkClaim.addEventListener("click", () => {
     openUrl(accountClaimUrl).catch((reason) => p.showToast(errorText(reason)));
   });

@@ -1,6 +1,7 @@
 import type { FdaState } from "../model/fda";
 import { initialPhonesCard, type PhonesCard } from "../model/phones";
 import type { DaemonStatus, DoctorReport, WorkbenchConfig, WorkbenchStatus } from "../model/records";
+import type { UnendedSession } from "../model/unended-session";
 
 export type TabName = "home" | "details" | "settings";
 
@@ -38,6 +39,8 @@ export interface ViewModel {
   // The daemon was last bound with an access token alone, which lapses within the hour: the QR
   // area asks for a sign-in instead of showing the code.
   daemonBindingLapses: boolean;
+  // The session of the last sign-out when the backend did not end the account's sessions.
+  unendedSession: UnendedSession | null;
   doctorReport: DoctorReport | null;
   doctorAutoRan: boolean;
   // The settings card of the account's phones.
@@ -69,6 +72,7 @@ export function initialState(): ViewModel {
     signOuts: 0,
     signInsRunning: 0,
     daemonBindingLapses: false,
+    unendedSession: null,
     doctorReport: null,
     doctorAutoRan: false,
     phones: initialPhonesCard(),

@@ -51,6 +51,13 @@ async function sessionFromReply(response: Response): Promise<DaemonSession> {
   };
 }
 
+// A new session in place of the one `refreshToken` belongs to (which the backend then retires).
+export async function renewSession(refreshToken: string): Promise<DaemonSession> {
+  const response = await tokenRequest("refresh_token", { refresh_token: refreshToken });
+  if (!response.ok) throw new Error(`会话续期失败（HTTP ${response.status}）`);
+  return sessionFromReply(response);
+}
+
 export async function mintDaemonSession(email: string, password: string): Promise<DaemonSession> {
   const response = await tokenRequest("password", { email, password });
   if (!response.ok) throw new Error(`daemon 会话铸建失败（HTTP ${response.status}）`);
@@ -71,6 +78,12 @@ export async function mintDaemonSessionPatiently(email: string, password: string
 
 export function storeDaemonSession(session: DaemonSession): void {
   localStorage.setItem(daemonSessionKey(session.origin), JSON.stringify(session));
+}
+
+// At sign-out: the record's access token is the account's for up to an hour.
+export function forgetDaemonSession(): void {
+  localStorage.removeItem(LEGACY_KEY);
+  localStorage.removeItem(daemonSessionKey());
 }
 
 // The stored record of this backend. One stored under the old fixed key, or whose origin is not
@@ -106,9 +119,7 @@ export async function loadDaemonSession(userId: string | null): Promise<DaemonSe
   if (stored.refreshToken === null) return stored;
   if (stored.exp - REFRESH_MARGIN_S > Math.floor(Date.now() / 1000)) return stored;
   try {
-    const response = await tokenRequest("refresh_token", { refresh_token: stored.refreshToken });
-    if (!response.ok) return stored;
-    const fresh = await sessionFromReply(response);
+    const fresh = await renewSession(stored.refreshToken);
     storeDaemonSession(fresh);
     return fresh;
   } catch {

@@ -1,5 +1,7 @@
 import { isAuthRetryableFetchError, type Session } from "@supabase/auth-js";
 import { backendClient, backendOrigin, panelSessionKey } from "./backend-client";
+import type { UnendedSession } from "../model/unended-session";
+import { renewSession } from "./daemon-session";
 
 // The panel's own account session, as the backend client keeps it in local storage.
 
@@ -50,14 +52,48 @@ export async function endOtherSessions(): Promise<void> {
   throw new Error(error.status ? `账号服务暂时无法访问（HTTP ${error.status}）` : "账号服务暂时无法访问");
 }
 
+function unended(stored: Partial<Session> | null): UnendedSession | null {
+  if (!stored?.access_token || !stored.refresh_token) return null;
+  return {
+    email: stored.user?.email ?? null,
+    accessToken: stored.access_token,
+    refreshToken: stored.refresh_token,
+    exp: stored.expires_at ?? 0,
+  };
+}
+
 // Ends every session of the account at the backend, and this one here in any case: the client
 // keeps its session when the backend cannot be reached or fails, so the local session is then
-// ended on its own. Fails only when even that fails.
-export async function endPanelSession(): Promise<void> {
+// ended on its own. Gives null when the backend ended them all, else this session as it was, for
+// `endEverySession`. Fails only when even the local end fails.
+export async function endPanelSession(): Promise<UnendedSession | null> {
+  const stored = unended(sessionAsStored());
   const auth = backendClient().auth;
   const everywhere = await auth.signOut().catch((error: unknown) => ({ error }));
-  if (!everywhere.error) return;
+  if (!everywhere.error) return null;
   // Offline, the client's own local sign-out also stops at the renewal of a run-out token.
   const here = await auth.signOut({ scope: "local" }).catch((error: unknown) => ({ error }));
   if (here.error) localStorage.removeItem(panelSessionKey(backendOrigin()));
+  return stored;
+}
+
+// A run-out access token is renewed before it is used; this leaves a minute for the call.
+const RENEW_MARGIN_S = 60;
+
+// Tries again to end every session of the account at the backend with a session that a sign-out
+// ended only here. Gives null once they ended, else the session to keep for the next try (the
+// renewed one, when a renewal went through: the backend retired the old refresh token).
+export async function endEverySession(session: UnendedSession): Promise<UnendedSession | null> {
+  let current = session;
+  try {
+    if (current.exp - RENEW_MARGIN_S <= Math.floor(Date.now() / 1000)) {
+      const { accessToken, refreshToken, exp } = await renewSession(current.refreshToken);
+      current = { ...current, accessToken, refreshToken: refreshToken ?? current.refreshToken, exp };
+    }
+    // Not the client's sign-out: it counts a refusal as done and would report sessions ended.
+    const { error } = await backendClient().auth.admin.signOut(current.accessToken, "global");
+    return error ? current : null;
+  } catch {
+    return current;
+  }
 }

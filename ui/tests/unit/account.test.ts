@@ -159,10 +159,10 @@ describe("sign-in", () => {
 });
 
 describe("sign-out", () => {
-  it("ends every session of the account at the backend but tells the daemon nothing", async () => {
+  it("ends every session of the account at the backend and forgets the daemon's record, but tells the daemon nothing", async () => {
     const h = await panel({ daemon_status: () => running });
     await signInFromSettings(h, "ada@roamdesk.test");
-    const daemonSession = localStorage.getItem(daemonSessionKey());
+    expect(localStorage.getItem(daemonSessionKey())).not.toBeNull();
     const daemonRefreshToken = String(h.calls.find((c) => c.command === "daemon_bind_auth")!.args!.refreshToken);
     h.calls.length = 0;
     type(h, "home-password", "typed");
@@ -176,9 +176,10 @@ describe("sign-out", () => {
     expect(await sessionAccessToken()).toBeNull();
     expect(await backend.requests()).toContain("POST /auth/v1/logout?scope=global");
 
-    // The daemon's record stays, but the backend no longer renews it.
-    expect(localStorage.getItem(daemonSessionKey())).toBe(daemonSession);
+    // Its access token was the account's for up to an hour; the backend no longer renews the daemon's.
+    expect(localStorage.getItem(daemonSessionKey())).toBeNull();
     expect((await refreshOf(daemonRefreshToken)).status).toBe(400);
+    expect(h.byId("signout-unended").hidden).toBe(true);
   });
 });
 
@@ -187,19 +188,50 @@ describe("sign-out when the backend fails", () => {
   it.each<[string, () => Promise<Response>]>([
     ["cannot be reached", () => Promise.reject(new TypeError("Failed to fetch"))],
     ["answers 503", async () => reply503()],
-  ])("still ends the session here when the backend %s", async (_, logout) => {
+  ])("ends the session here, says the others still live when the backend %s, and ends them on a retry", async (_, logout) => {
     const h = await panel();
     await signInFromSettings(h, "ada@roamdesk.test");
+    const daemonRefreshToken = String(h.calls.find((c) => c.command === "daemon_bind_auth")!.args!.refreshToken);
     const fetchThrough = globalThis.fetch;
-    vi.spyOn(globalThis, "fetch").mockImplementation((input, init) =>
+    const failing = vi.spyOn(globalThis, "fetch").mockImplementation((input, init) =>
       String(input instanceof Request ? input.url : input).includes("/logout") ? logout() : fetchThrough(input, init),
     );
+    const retry = async (toast: string) => {
+      h.byId("btn-signout-retry").click();
+      await vi.waitFor(() => expect(h.toasts.at(-1)).toBe(toast));
+      await vi.waitFor(() => expect((h.byId("btn-signout-retry") as HTMLButtonElement).disabled).toBe(false));
+    };
 
     await signOut(h.p);
-    expect(h.toasts.at(-1)).toBe("已退出登录（配置保留，重新登录即可恢复）");
+    expect(h.toasts.at(-1)).toBe(
+      "已在本机退出登录，但未能在服务端结束此账号的其他会话（包括后台服务的会话），它们仍然有效，请稍后重试",
+    );
     expect(h.p.vm.signedInEmail).toBeNull();
     expect(Object.keys(localStorage).filter((key) => key.startsWith("sb-"))).toEqual([]);
+    expect(localStorage.getItem(daemonSessionKey())).toBeNull();
     expect(await sessionAccessToken()).toBeNull();
+    expect(h.byId("signout-unended").hidden).toBe(false);
+    expect(h.byId("signout-unended-text").textContent).toBe(
+      "未能在服务端结束账号 ada@roamdesk.test 的登录：它的其他会话（包括后台服务的会话）仍然有效。",
+    );
+    // As the card says: the daemon's session still renews.
+    const renewed = await refreshOf(daemonRefreshToken);
+    expect(renewed.status).toBe(200);
+    const daemonNow = String((await renewed.json()).refresh_token);
+
+    await retry("仍未能在服务端结束此账号的会话，请检查网络后重试");
+    expect(h.byId("signout-unended").hidden).toBe(false);
+
+    // The backend answers again, long after the panel's access token ran out.
+    failing.mockRestore();
+    h.p.vm.unendedSession = { ...h.p.vm.unendedSession!, exp: 1 };
+    const served = (await backend.requests()).length;
+    await retry("已在服务端结束此账号的全部会话（包括后台服务的会话）");
+    expect(h.byId("signout-unended").hidden).toBe(true);
+    const retried = (await backend.requests()).slice(served);
+    expect(retried).toContain("POST /auth/v1/token?grant_type=refresh_token");
+    expect(retried).toContain("POST /auth/v1/logout?scope=global");
+    expect((await refreshOf(daemonNow)).status).toBe(400);
   });
 });
 
