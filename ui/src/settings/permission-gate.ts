@@ -4,11 +4,10 @@ import {
   FDA_REMINDER_INTERVAL_MS,
   fdaStateFrom,
   fdaStateLine,
-  isLocked,
   manualProbeToast,
   shouldRemindFda,
 } from "../model/fda";
-import { applyPageGate } from "../runtime/pages";
+import { applyPageGate, permissionLocked } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
 import { platformTexts } from "../runtime/platform";
 import { withBusyButton } from "../runtime/busy-button";
@@ -45,7 +44,7 @@ export const probeFda = singleFlight(runProbe);
 // failed) leaves the user nothing to grant.
 export function checkFdaReminder(p: Panel): void {
   const now = Date.now();
-  const locked = platformTexts().fullDiskAccess && isLocked(p.vm.fdaState);
+  const locked = permissionLocked(p);
   if (!shouldRemindFda(locked, p.vm.lastFdaReminderAt, now, FDA_REMINDER_INTERVAL_MS)) return;
   p.vm.lastFdaReminderAt = now;
   p.showToast("尚未授权「完全磁盘访问」：手机上的文件与 Git 会不可用 → 主页可一键打开授权设置");

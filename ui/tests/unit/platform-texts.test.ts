@@ -21,6 +21,7 @@ const platforms = [
     consent: { shown: true, toasts: [ASK, "授权完成，本次开机内不再询问"] },
     fullDiskAccessCard: true,
     diskAccessReminders: [REMIND, REMIND],
+    lockedByFailedProbe: true,
   },
   {
     shellSays: "linux",
@@ -32,6 +33,7 @@ const platforms = [
     consent: { shown: false, toasts: [] },
     fullDiskAccessCard: false,
     diskAccessReminders: [],
+    lockedByFailedProbe: false,
   },
 ];
 
@@ -74,6 +76,8 @@ describe.each(platforms)("the shell names $shellSays", (platform) => {
     probe.reject("open /home/ada: Permission denied");
     await vi.advanceTimersByTimeAsync(180_000);
     expect(h.toasts.filter((t) => t.includes("完全磁盘访问"))).toEqual(platform.diskAccessReminders);
+    expect(h.byId("page-permission").hidden).toBe(!platform.lockedByFailedProbe);
+    expect(h.byId("tabs").hidden).toBe(platform.lockedByFailedProbe);
   });
 
   it("the 链路 row names the computer", async () => {
