@@ -2,7 +2,7 @@ import { errorText } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
 import { refreshDaemonStatus } from "../polls/refresh";
-import { bindDaemonToAccount, restartRunningDataPlane } from "../session/daemon-binding";
+import { bindDaemon, restartRunningDataPlane } from "../session/daemon-binding";
 import { mintDaemonSessionPatiently, storeDaemonSession } from "../session/daemon-session";
 import { accountSignIn, endOtherSessions, endPanelSession } from "../session/panel-session";
 import { revokePairedPhones } from "./phones-backend";
@@ -13,9 +13,9 @@ import { readPhones } from "./phones-card";
 // person and serves the two sign-ins of this run only; it is kept nowhere.
 
 // A new daemon session, minted after the others ended, handed to the daemon like at sign-in.
-async function rebindDaemon(email: string, password: string): Promise<void> {
+async function rebindDaemon(p: Panel, email: string, password: string): Promise<void> {
   storeDaemonSession(await mintDaemonSessionPatiently(email, password));
-  await bindDaemonToAccount();
+  await bindDaemon(p);
 }
 
 // Each step with the text that tells how far the run got when it fails.
@@ -25,7 +25,7 @@ function steps(p: Panel, email: string, password: string): [string, () => Promis
     // Becomes the panel's session: the one that stays.
     ["登录失败：{error}", () => accountSignIn(email, password)],
     ["其他登录未能结束：{error}", endOtherSessions],
-    [unbound, () => rebindDaemon(email, password)],
+    [unbound, () => rebindDaemon(p, email, password)],
     [unbound, () => restartRunningDataPlane(p)],
     ["其他登录已结束，但手机列表未能更新：{error}", revokePairedPhones],
   ];

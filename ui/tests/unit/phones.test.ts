@@ -164,6 +164,7 @@ describe("signing every phone out", () => {
 
   it("ends every other sign-in, binds the daemon again, keeps the panel signed in and empties the list", async () => {
     h = await signedIn();
+    h.p.vm.daemonBindingLapses = true; // an earlier binding handed the daemon an access token alone
     const phone = await phoneJoins("Pixel 8");
     const computer = await otherComputer();
     selectTab(h.p, "settings");
@@ -178,6 +179,7 @@ describe("signing every phone out", () => {
     expect(await refreshWorks(computer.refresh_token)).toBe(false);
     expect(daemonCommands(h)).toEqual(["daemon_bind_auth", "daemon_disconnect", "daemon_connect"]);
     expect(await refreshWorks(boundRefreshToken(h))).toBe(true);
+    expect(h.p.vm.daemonBindingLapses).toBe(false);
     expect(h.p.vm.signedInEmail).toBe(email);
     expect(await alive({ access_token: (await sessionAccessToken())!, refresh_token: "" })).toBe(true);
   });
