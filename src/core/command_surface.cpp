@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/log.h"
+#include "texts.h"
 
 namespace rdk {
 
@@ -22,7 +23,7 @@ void CommandSurface::plug_checked(std::string_view name, const std::vector<ArgSp
 
 Result<Json> CommandSurface::run_body(const CommandSpec& command, const Json& args) const {
   auto it = bodies_.find(command.name);
-  if (it == bodies_.end()) return Failure{"命令 " + std::string(command.name) + " 暂不可用：此版本尚未提供这项功能"};
+  if (it == bodies_.end()) return Failure{text::command_unavailable(command.name)};
   return it->second(args);
 }
 

@@ -7,6 +7,7 @@
 #include "daemon/discovery_inputs.h"
 #include "daemon/http_exchange.h"
 #include "platform/platform_texts.h"
+#include "texts.h"
 
 namespace rdk::daemon {
 
@@ -76,7 +77,7 @@ Result<DaemonEndpoint> discover_endpoint() {
   const std::vector<std::string> tokens = read_daemon_tokens();
   if (tokens.empty()) {
     log::on_change(log::Level::Warning, "daemon", "discovery", "no token file");
-    return Failure{std::string(platform_texts().no_daemon_token)};
+    return Failure{platform_texts().no_daemon_token()};
   }
   std::string last_failure;
   for (uint16_t port : probe_ports()) {
@@ -84,7 +85,7 @@ Result<DaemonEndpoint> discover_endpoint() {
     for (const std::string& token : tokens) {
       const HttpOutcome reply = http_exchange({"GET", base + "/status", token, std::nullopt, kProbeDeadline});
       if (auto* failure = std::get_if<HttpFailure>(&reply)) {
-        last_failure = base + "：" + failure->text;
+        last_failure = text::daemon_probe_failed(base, failure->text);
         log::debug("daemon", "probe " + last_failure);
         continue;
       }
@@ -96,14 +97,13 @@ Result<DaemonEndpoint> discover_endpoint() {
         return DaemonEndpoint{base, token};
       }
       if (status == 401) {
-        last_failure = base + "：token 不匹配（可能是老版本 daemon）";
+        last_failure = text::daemon_probe_token_mismatch(base);
       } else {
-        last_failure = base + "：HTTP " + std::to_string(status);
+        last_failure = text::daemon_probe_http(base, std::to_string(status));
       }
     }
   }
-  Failure failed{"无法连接 roamdesk-daemon（已探测 19527/19627）：" + last_failure +
-                 "。请先启动 daemon（App 内「安装后台服务」或命令行 roamdesk up）"};
+  Failure failed{text::daemon_not_found(last_failure)};
   std::string probed;
   for (uint16_t port : probe_ports()) probed += (probed.empty() ? "" : ", ") + std::to_string(port);
   log::on_change(log::Level::Warning, "daemon", "discovery", "none found on ports " + probed + ": " + failed.text);
@@ -126,7 +126,7 @@ AttemptOutcome attempt(const DaemonEndpoint& endpoint, std::string_view method, 
 AttemptOutcome read_reply(unsigned status, std::string_view body) {
   auto parsed = read_json(body);
   if (status < 400) {
-    if (!parsed) return AttemptError{AttemptError::Transport{"daemon 响应不是合法 JSON：" + parsed.error()}};
+    if (!parsed) return AttemptError{AttemptError::Transport{text::daemon_reply_not_json(parsed.error())}};
     return std::move(parsed).value();
   }
   return AttemptError{AttemptError::Http{static_cast<uint16_t>(status), parsed ? error_message(parsed.value()) : ""}};
@@ -134,12 +134,11 @@ AttemptOutcome read_reply(unsigned status, std::string_view body) {
 
 std::string format_err(const AttemptError& error) {
   if (auto* transport = std::get_if<AttemptError::Transport>(&error.cause)) {
-    return "无法连接 daemon：" + transport->text + "。请确认 roamdesk-daemon 已启动";
+    return text::daemon_unreachable(transport->text);
   }
   const auto& http = std::get<AttemptError::Http>(error.cause);
-  std::string text = "daemon HTTP " + std::to_string(http.status);
-  if (!http.message.empty()) text += "：" + http.message;
-  return text;
+  const std::string status = std::to_string(http.status);
+  return http.message.empty() ? text::daemon_http_status(status) : text::daemon_http_status_message(status, http.message);
 }
 
 Result<Json> request(std::string_view method, std::string_view path, const std::optional<Json>& body,

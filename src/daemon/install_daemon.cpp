@@ -6,6 +6,7 @@
 #include "core/utf8_text.h"
 #include "platform/admin_runner.h"
 #include "platform/platform.h"
+#include "texts.h"
 
 namespace rdk {
 
@@ -14,10 +15,9 @@ namespace {
 constexpr size_t kMaxOutputChars = 300;
 
 std::string failure_text(const AdminRun& run) {
-  std::string text = "安装失败：" + std::string(trim_white_space(utf8_lossy(run.err)));
-  std::string out = first_chars(trim_white_space(utf8_lossy(run.out)), kMaxOutputChars);
-  if (!out.empty()) text += "（" + out + "）";
-  return text;
+  const std::string error(trim_white_space(utf8_lossy(run.err)));
+  const std::string out = first_chars(trim_white_space(utf8_lossy(run.out)), kMaxOutputChars);
+  return out.empty() ? text::install_failed(error) : text::install_failed_with_output(error, out);
 }
 
 // What the script printed, for the log (which cuts and redacts it).
@@ -30,19 +30,19 @@ std::string printed(const AdminRun& run) {
 
 Result<Json> install_daemon() {
   auto resources = resource_dir();
-  if (!resources) return Failure{"无法确定 App 的资源目录"};
+  if (!resources) return Failure{text::install_no_resource_dir()};
   const std::filesystem::path script = *resources / "install-daemon.sh";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(script, ec)) {
     log::error("install", "install script missing: " + script.string());
-    return Failure{"安装脚本缺失（App 包不完整，请重新安装 Roamdesk）"};
+    return Failure{text::install_script_missing()};
   }
 
   log::info("install", "running " + script.string() + " as administrator");
   auto run = run_script_as_admin(script, *resources);
   if (!run) {
     log::error("install", "no administrator run: " + run.error());
-    return Failure{"无法调起管理员授权：" + run.error()};
+    return Failure{text::install_no_admin(run.error())};
   }
   const AdminRun& done = run.value();
   if (done.end == AdminRunEnd::Succeeded) {
@@ -51,7 +51,7 @@ Result<Json> install_daemon() {
   }
   if (done.end == AdminRunEnd::Cancelled) {
     log::info("install", "install cancelled in the password dialog");
-    return Failure{"已取消安装"};
+    return Failure{text::install_cancelled()};
   }
   log::error("install", "install script failed; " + printed(done));
   return Failure{failure_text(done)};

@@ -7,6 +7,7 @@
 #include "core/atomic_file.h"
 #include "platform/fda_gate.h"
 #include "platform/url_opener.h"
+#include "texts.h"
 
 namespace rdk {
 
@@ -25,10 +26,10 @@ Json probe_readable(const std::vector<std::string>& paths, const ReadOnce& read_
     const ReadAttempt attempt = read_once(path);
     switch (attempt.outcome) {
       case ReadAttempt::Outcome::Read:
-        return probe_result("ok", "可读 " + path);
+        return probe_result("ok", text::fda_readable(path));
       case ReadAttempt::Outcome::OpenFailed:
         if (attempt.error == EPERM || attempt.error == EACCES) {
-          return probe_result("denied", path + "（errno " + std::to_string(attempt.error) + "）");
+          return probe_result("denied", text::fda_refused(path, std::to_string(attempt.error)));
         }
         detail = "open " + path + ": " + os_error_text(attempt.error);
         break;
@@ -52,8 +53,8 @@ Json probe_tcc_databases(const char* home, const ReadOnce& read_once) {
 
 Result<Json> open_fda_settings(const std::string& opener) {
   auto succeeded = run_url_opener(opener, kFdaSettingsUrl);
-  if (!succeeded) return Failure{"无法调起系统设置：" + succeeded.error()};
-  if (!succeeded.value()) return Failure{"打开系统设置失败，请手动前往：系统设置 → 隐私与安全性 → 完全磁盘访问"};
+  if (!succeeded) return Failure{text::fda_settings_unavailable(succeeded.error())};
+  if (!succeeded.value()) return Failure{text::fda_settings_failed()};
   return Json{{"ok", true}};
 }
 

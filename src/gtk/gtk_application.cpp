@@ -16,6 +16,7 @@
 #include "gtk/gtk_versions.h"
 #include "gtk/gtk_window_keys.h"
 #include "platform/system_facts.h"
+#include "texts.h"
 
 namespace rdk {
 
@@ -31,7 +32,7 @@ struct Application {
 [[noreturn]] void fatal(const std::string& cause) {
   log::error("app", std::string("启动失败：") + cause);
   log::flush();
-  std::fprintf(stderr, "%s：启动失败：%s\n", build::kProductName, cause.c_str());
+  std::fprintf(stderr, "%s\n", text::startup_failed(build::kProductName, cause).c_str());
   std::exit(1);
 }
 
@@ -77,7 +78,7 @@ int run(int argc, char** argv, ShellWiring wiring) {
   g_set_prgname(build::kBundleId);
   g_set_application_name(build::kProductName);
   GtkApplication* app = new_application(build::kBundleId);
-  if (!app) fatal("无法创建应用程序");
+  if (!app) fatal(text::app_not_created());
   g_signal_connect(app, "startup", G_CALLBACK(on_startup), &state);
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &state);
   // Our own arguments are read above; GApplication would take them for files to open.

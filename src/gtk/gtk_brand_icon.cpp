@@ -74,13 +74,13 @@ GdkPixbuf* draw_brand_icon(int scale) {
 Status write_brand_icon(const std::filesystem::path& dir, int scale) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return Failure{std::string(platform_texts().tray_icon_failed) + ec.message()};
+  if (ec) return Failure{platform_texts().tray_icon_failed(ec.message())};
   g_ptr<GdkPixbuf> pixbuf{draw_brand_icon(scale)};
   GError* failed = nullptr;
   const std::string file = (dir / "roamdesk-tray.png").string();
   if (gdk_pixbuf_save(pixbuf.get(), file.c_str(), "png", &failed, nullptr)) return {};
   const g_ptr<GError, g_error_free> error{failed};
-  return Failure{std::string(platform_texts().tray_icon_failed) + error->message};
+  return Failure{platform_texts().tray_icon_failed(error->message)};
 }
 
 }  // namespace rdk

@@ -8,6 +8,7 @@
 #include "gtk/gtk_brand_icon.h"
 #include "platform/platform_texts.h"
 #include "shell/tray_model.h"
+#include "texts.h"
 
 #include <algorithm>
 #include <map>
@@ -39,7 +40,7 @@ class MenuItem final : public TrayMenuItem {
     g_ptr<GdkPixbuf> full{
         gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4)};
     g_ptr<GdkPixbuf> shown{gdk_pixbuf_scale_simple(full.get(), kMenuImageSize, kMenuImageSize, GDK_INTERP_BILINEAR)};
-    if (!shown) return Failure{"状态图标创建失败"};
+    if (!shown) return Failure{text::tray_status_dot_failed()};
     // Only GtkImageMenuItem carries an image over to the exported (D-Bus) menu.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item_), gtk_image_new_from_pixbuf(shown.get()));
@@ -103,7 +104,7 @@ Status GtkTray::change_visibility(UiExecutor& ui, bool visible) {
   std::optional<Status> changed = call_on_ui<Status>(ui, [this, visible] {
     return items_.with_items([visible](TrayItems& items) { return items.tray->set_visible(visible); });
   });
-  if (!changed) return Failure{std::string(platform_texts().tray_unresponsive)};
+  if (!changed) return Failure{platform_texts().tray_unresponsive()};
   return *changed;
 }
 

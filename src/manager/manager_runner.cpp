@@ -11,6 +11,7 @@
 #include "manager/node_discovery.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "texts.h"
 
 namespace rdk::manager {
 
@@ -36,7 +37,7 @@ std::string_view reply_line(std::string_view out) {
 // A signal leaves no exit code; the message names the signal, or the deadline
 // that ended the run, in its place.
 std::string exit_slot(const ProcessExit& exit) {
-  if (exit.timed_out) return "超时被结束";
+  if (exit.timed_out) return text::manager_timed_out();
   return exit.code ? std::to_string(*exit.code) : "signal " + std::to_string(exit.signal);
 }
 
@@ -54,9 +55,9 @@ std::optional<std::string> text_member(const Json& reply, const char* key) {
 }
 
 Failure failure_of(const Json& reply) {
-  const std::string error = text_member(reply, "error").value_or("未知错误");
+  const std::string error = text_member(reply, "error").value_or(text::unknown_error());
   const std::string hint = text_member(reply, "hint").value_or("");
-  return Failure{hint.empty() ? error : error + "（" + hint + "）"};
+  return Failure{hint.empty() ? error : text::manager_error_with_hint(error, hint)};
 }
 
 // Only a boolean false counts: a missing "ok" or one of another type does not.
@@ -118,7 +119,7 @@ Result<Json> run_once(const std::vector<std::string>& args, std::chrono::millise
   const auto started = std::chrono::steady_clock::now();
   auto exit = run_process({program_text(node.value()), std::move(argv), std::move(env), deadline});
   if (!exit) {
-    Failure failed{"无法启动 roamdesk-ui-manager（" + node.value().string() + "）：" + exit.error()};
+    Failure failed{text::manager_start_failed(node.value().string(), exit.error())};
     log::on_change(log::Level::Warning, "manager", sub_command, "failed: " + failed.text);
     return failed;
   }
@@ -135,8 +136,7 @@ Result<Json> judge_run(const ProcessExit& exit) {
   const std::string err = utf8_lossy(exit.err);
   auto parsed = read_json(reply_line(out));
   if (!parsed || exit.timed_out) {
-    return Failure{"roamdesk-ui-manager 输出异常（退出码 " + exit_slot(exit) + "）。stdout：" + tail(out) +
-                   "；stderr：" + tail(err)};
+    return Failure{text::manager_unreadable_output(exit_slot(exit), tail(out), tail(err))};
   }
   if (!exit.success() || said_not_ok(parsed.value())) return failure_of(parsed.value());
   return parsed;
@@ -160,7 +160,7 @@ Result<fs::path> find_manager_script(const std::optional<fs::path>& resource_dir
     fs::path checkout = *dev_checkout / ".." / ".." / "app-tools" / kScriptName;
     if (is_existing_file(checkout)) return checkout;
   }
-  return Failure{"找不到 roamdesk-ui-manager.js（App 包资源与开发目录都不存在）"};
+  return Failure{text::manager_script_missing()};
 }
 
 Result<std::string> child_search_path(const fs::path& node, const std::optional<std::string>& search_path) {

@@ -9,6 +9,7 @@
 #include "core/utf8_text.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "texts.h"
 
 namespace rdk::manager {
 
@@ -31,12 +32,9 @@ std::vector<std::string> split(const std::string& text, char separator) {
   return pieces;
 }
 
-std::string download_hint() { return std::string("（") + build::kNodeDownloadUrl + "）"; }
-
 Failure version_failure(const fs::path& first, std::optional<uint64_t> major) {
-  const std::string version = major ? "v" + std::to_string(*major) : "无法执行";
-  return Failure{"Node.js 版本不符合要求（" + first.string() + "：" + version + "）：需要安装 Node.js ≥ 22" +
-                 download_hint()};
+  const std::string version = major ? "v" + std::to_string(*major) : text::node_does_not_run();
+  return Failure{text::node_version_unsuitable(first.string(), version, build::kNodeDownloadUrl)};
 }
 
 using Version = std::tuple<uint64_t, uint64_t, uint64_t>;
@@ -156,7 +154,7 @@ Result<fs::path> find_node(const NodePlaces& places, NodeVersions& versions) {
     if (is_existing_file(shipped)) return shipped;
   }
   const std::vector<fs::path> candidates = node_candidates(places);
-  if (candidates.empty()) return Failure{"找不到 Node.js：需要安装 Node.js ≥ 22" + download_hint()};
+  if (candidates.empty()) return Failure{text::node_not_found(build::kNodeDownloadUrl)};
   // The failure names the first candidate's answer; asking it again could cost another deadline.
   std::optional<uint64_t> first_major;
   for (size_t i = 0; i < candidates.size(); ++i) {

@@ -1,42 +1,42 @@
 // The user-facing native texts that name the platform or a place of its
 // desktop: the macOS texts exactly as the product has them and the Linux
 // wording, side by side (the panel's share is ui/src/runtime/platform.ts).
-// A failure text that ends in "：" is followed by its cause.
+// Each is a text of the catalog (texts.h), in the app's language.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "texts.h"
 
 namespace rdk {
 
 struct PlatformTexts {
   // Neither the system-wide nor the per-user daemon token file exists.
-  std::string_view no_daemon_token;
+  std::string (*no_daemon_token)();
   // The tray icon could not be changed or made.
-  std::string_view tray_unresponsive;
-  std::string_view tray_icon_failed;
+  std::string (*tray_unresponsive)();
+  std::string (*tray_icon_failed)(std::string_view cause);
   // The start-at-login registration failed.
-  std::string_view login_item_register_failed;
-  std::string_view login_item_unregister_failed;
+  std::string (*login_item_register_failed)(std::string_view cause);
+  std::string (*login_item_unregister_failed)(std::string_view cause);
 };
 
 inline constexpr PlatformTexts kMacTexts{
-    .no_daemon_token = "读不到 daemon API token（/Library/.../Roamdesk/v2 与 ~/.roamdesk/v2 均无）："
-                       "请先安装并启动 roamdesk-daemon（App 内「安装后台服务」或 roamdesk up）",
-    .tray_unresponsive = "菜单栏图标无响应",
-    .tray_icon_failed = "菜单栏图标创建失败：",
-    .login_item_register_failed = "SMAppService 注册失败：",
-    .login_item_unregister_failed = "SMAppService 注销失败：",
+    .no_daemon_token = text::mac_no_daemon_token,
+    .tray_unresponsive = text::mac_tray_unresponsive,
+    .tray_icon_failed = text::mac_tray_icon_failed,
+    .login_item_register_failed = text::mac_login_item_register_failed,
+    .login_item_unregister_failed = text::mac_login_item_unregister_failed,
 };
 
 inline constexpr PlatformTexts kLinuxTexts{
-    .no_daemon_token = "读不到 daemon API token（/var/lib/roamdesk/v2 与 ~/.roamdesk/v2 均无）："
-                       "请先安装并启动 roamdesk-daemon（App 内「安装后台服务」或 roamdesk up）",
-    .tray_unresponsive = "系统托盘图标无响应",
-    .tray_icon_failed = "系统托盘图标创建失败：",
-    .login_item_register_failed = "开机自动启动项写入失败：",
-    .login_item_unregister_failed = "开机自动启动项移除失败：",
+    .no_daemon_token = text::linux_no_daemon_token,
+    .tray_unresponsive = text::linux_tray_unresponsive,
+    .tray_icon_failed = text::linux_tray_icon_failed,
+    .login_item_register_failed = text::linux_login_item_register_failed,
+    .login_item_unregister_failed = text::linux_login_item_unregister_failed,
 };
 
 // This build's texts, chosen by `platform_name()` as the panel chooses its own.

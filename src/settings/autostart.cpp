@@ -23,14 +23,14 @@ Status sync_autostart(const Platform& p) {
     if (p.is_old_macos()) return {};
     Status unregistered = p.login_item_unregister();
     if (!unregistered) {
-      return Failure{std::string(platform_texts().login_item_unregister_failed) + unregistered.error()};
+      return Failure{platform_texts().login_item_unregister_failed(unregistered.error())};
     }
     return {};
   }
   if (p.is_old_macos()) return write_launch_agent(p);
   if (p.login_item_enabled()) return {};
   Status registered = p.login_item_register();
-  if (!registered) return Failure{std::string(platform_texts().login_item_register_failed) + registered.error()};
+  if (!registered) return Failure{platform_texts().login_item_register_failed(registered.error())};
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include "core/g_ptr.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "texts.h"
 
 namespace rdk {
 
@@ -31,19 +32,19 @@ bool is_loopback(const std::string& host) {
 Result<std::string> backend_origin(std::string_view url) {
   const std::string text(url);
   const g_ptr<GUri, g_uri_unref> uri{g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr)};
-  if (!uri) return Failure{"不是有效的 URL"};
+  if (!uri) return Failure{text::backend_url_invalid()};
   GUri* parsed = uri.get();
 
   const std::string scheme = g_uri_get_scheme(parsed);
   const char* host = g_uri_get_host(parsed);
   const std::string_view path = g_uri_get_path(parsed);
-  if (scheme != "https" && scheme != "http") return Failure{"只接受 https（本机回环地址也可用 http）"};
-  if (!host || !is_host_name(host)) return Failure{"主机须为域名或 IPv4 地址"};
+  if (scheme != "https" && scheme != "http") return Failure{text::backend_url_scheme()};
+  if (!host || !is_host_name(host)) return Failure{text::backend_url_host()};
   if (g_uri_get_userinfo(parsed) || g_uri_get_query(parsed) || g_uri_get_fragment(parsed) ||
       (!path.empty() && path != "/")) {
-    return Failure{"只能是源（scheme://主机[:端口]），不含用户、路径、查询或片段"};
+    return Failure{text::backend_url_not_origin()};
   }
-  if (scheme == "http" && !is_loopback(host)) return Failure{"http 只用于本机回环地址，其他主机须用 https"};
+  if (scheme == "http" && !is_loopback(host)) return Failure{text::backend_url_http_remote()};
 
   std::string name(host);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return g_ascii_tolower(c); });
@@ -57,7 +58,7 @@ BackendOverride read_backend_override() {
   if (const char* url = std::getenv("ROAMDESK_BACKEND_URL"); url && *url) {
     Result<std::string> origin = backend_origin(url);
     if (origin) backend.origin = origin.value();
-    else log::warning("shell", "ROAMDESK_BACKEND_URL 未采用：" + origin.error());
+    else log::warning("shell", text::backend_url_refused(origin.error()));
   }
   if (const char* key = std::getenv("ROAMDESK_BACKEND_KEY"); key && *key) backend.key = key;
   return backend;

@@ -8,6 +8,7 @@
 #include "core/g_ptr.h"
 #include "core/json_reader.h"
 #include "core/log.h"
+#include "texts.h"
 
 namespace rdk {
 
@@ -84,7 +85,7 @@ void Bridge::handle_kind(const Json& message, ReplyFn reply) {
 }
 
 Result<Json> Bridge::open_url(const std::string& url) const {
-  if (!is_openable_url(url)) return Failure{"不允许打开此地址：" + url};
+  if (!is_openable_url(url)) return Failure{text::link_not_allowed(url)};
   if (Status opened = open_url_(url); !opened) return opened.failure();
   return nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "texts.h"
+
 namespace rdk {
 
 std::optional<DesktopNotice> PhoneArrivalRule::on_tray_state(std::string_view state, std::string_view status_text,
@@ -11,7 +13,7 @@ std::optional<DesktopNotice> PhoneArrivalRule::on_tray_state(std::string_view st
   const bool arrived = connected && phone_connected_ == false;
   phone_connected_ = connected;
   if (!arrived || main_window_visible) return std::nullopt;
-  return DesktopNotice{"phone-arrived", "手机已接入", "连接方式：" + std::string(status_text)};
+  return DesktopNotice{"phone-arrived", text::notice_phone_joined_title(), text::notice_phone_joined_body(status_text)};
 }
 
 }  // namespace rdk

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "shell/tray_model.h"
+#include "texts.h"
 
 namespace rdk {
 
@@ -18,7 +19,7 @@ Status SharedTrayItems::with_items(const std::function<Status(TrayItems&)>& use)
 }
 
 Status update_tray(SharedTrayItems& shared, const TrayStateArgs& args) {
-  const TrayLine wanted{status_color(args.state), "状态：" + args.status_text,
+  const TrayLine wanted{status_color(args.state), text::tray_status(args.status_text),
                         connect_enabled(args.daemon_ok, args.connected),
                         disconnect_enabled(args.daemon_ok, args.connected)};
   return shared.with_items([&](TrayItems& items) -> Status {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "texts.h"
+
 namespace rdk {
 
 Rgb status_color(std::string_view state) {
@@ -37,14 +39,14 @@ std::vector<uint8_t> status_dot(Rgb color) {
 
 const std::vector<TrayMenuEntry>& tray_menu() {
   static const std::vector<TrayMenuEntry> menu = {
-      {"status", "状态：未连接", false},
+      {"status", text::tray_status_offline(), false},
       {"", "", false},
-      {"connect", "连接", true},
-      {"disconnect", "断开", false},
-      {"console", "打开工作台", true},
+      {"connect", text::tray_connect(), true},
+      {"disconnect", text::tray_disconnect(), false},
+      {"console", text::tray_open_workbench(), true},
       {"", "", false},
-      {"open", "打开主面板", true},
-      {"quit", "退出", true},
+      {"open", text::tray_open_main_window(), true},
+      {"quit", text::tray_quit(), true},
   };
   return menu;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,7 @@ std::vector<uint8_t> status_dot(Rgb color);
 
 struct TrayMenuEntry {
   std::string_view id;  // empty for a separator
-  std::string_view text;
+  std::string text;     // in the app's language
   bool enabled;
 };
 
