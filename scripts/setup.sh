@@ -26,6 +26,8 @@ debian_packages=(
   librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream
   # desktop notifications read in the tests
   notification-daemon dbus-bin
+  # logind and NetworkManager on a private system bus in the tests
+  python3-dbusmock
 )
 # Node.js: keep the one the machine has (it may come from elsewhere than Debian).
 command -v node >/dev/null || debian_packages+=(nodejs npm)

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/system_changes.h"
 #include "app/workbench_facts.h"
 #include "console/console_window.h"
 #include "daemon/daemon_commands.h"
@@ -22,9 +23,10 @@ Result<Json> as_reply(Status status) {
 
 void plug_app_commands(CommandSurface& surface, AppShell& shell, SharedTrayItems& tray,
                        TrayVisibilityChange change_tray) {
-  plug_daemon_commands(surface);
+  plug_daemon_commands(surface, note_status_poll);
   plug_manager_commands(surface, {.facts = workbench_facts,
-                                  .window_shown_since = [&shell] { return shell.main_window_shown_since(); }});
+                                  .window_shown_since = [&shell] { return shell.main_window_shown_since(); },
+                                  .wakes = system_wakes});
   plug_fda_commands(surface);
   plug_settings_commands(surface, std::move(change_tray));
   surface.plug<TrayStateArgs>(

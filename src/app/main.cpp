@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/diagnostics_bundle.h"
 #include "app/diagnostics_command.h"
+#include "app/system_changes.h"
 #include "app/tray_menu_handler.h"
 #include "build_settings.h"
 #include "core/language.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
                        [](rdk::CommandSurface& surface, rdk::AppShell& shell, rdk::SharedTrayItems& tray,
                           rdk::TrayVisibilityChange change_tray) {
                          rdk::plug_app_commands(surface, shell, tray, std::move(change_tray));
+                         rdk::watch_system_changes(shell);
                          rdk::plug_diagnostics_command(surface, rdk::toolkit_versions());
                        },
                    .on_tray_choice = rdk::on_tray_menu_choice,

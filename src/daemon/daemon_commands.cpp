@@ -28,7 +28,6 @@ struct Forward {
 
 // The commands that send no body.
 const Forward kForwards[] = {
-    {"daemon_status", {"GET", "/status", seconds(15)}},
     {"daemon_connect", {"POST", "/connect", seconds(150)}},
     {"daemon_disconnect", {"POST", "/disconnect", seconds(30)}},
     {"daemon_tcc_warmup", {"POST", "/tcc-warmup", seconds(30)}},
@@ -37,6 +36,7 @@ const Forward kForwards[] = {
     {"daemon_services_discover", {"GET", "/services/discover", seconds(15)}},
 };
 
+constexpr Route kStatus{"GET", "/status", seconds(15)};
 constexpr Route kBindAuth{"POST", "/bind-auth", seconds(45)};
 constexpr Route kMount{"POST", "/services/mount", seconds(15)};
 constexpr Route kUnmount{"POST", "/services/unmount", seconds(15)};
@@ -49,7 +49,11 @@ Json or_null(const std::optional<T>& value) {
 
 }  // namespace
 
-void plug_daemon_commands(CommandSurface& surface) {
+void plug_daemon_commands(CommandSurface& surface, std::function<void()> status_requested) {
+  surface.plug("daemon_status", [status_requested = std::move(status_requested)] {
+    status_requested();
+    return kStatus.call();
+  });
   for (const Forward& forward : kForwards) {
     surface.plug(forward.command, [route = forward.route] { return route.call(); });
   }

@@ -2,10 +2,13 @@
 // hands the reply back unchanged) and `install_daemon`.
 #pragma once
 
+#include <functional>
+
 #include "core/command_surface.h"
 
 namespace rdk {
 
-void plug_daemon_commands(CommandSurface& surface);
+// `status_requested` runs as each daemon_status request begins.
+void plug_daemon_commands(CommandSurface& surface, std::function<void()> status_requested = [] {});
 
 }  // namespace rdk

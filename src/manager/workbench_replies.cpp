@@ -10,6 +10,8 @@ bool may_reuse(const ReplyMoment& taken, const ReplyMoment& now, std::optional<R
   // The settings were written, or the port's listener came, went or was opened
   // again, by this app's manager or by anyone else.
   if (!now.facts || now.facts != taken.facts) return false;
+  // The system slept since: the steady clock below stood still meanwhile.
+  if (now.wakes != taken.wakes) return false;
   // What the facts cannot see (a hung workbench, a provider in the environment)
   // shows within the age limit; sooner while someone looks, and what someone
   // finds on showing the window is at most a minute old.
@@ -23,7 +25,7 @@ ReplyMoment WorkbenchReplies::moment() const {
   // Commands before facts: a command that starts after this reading counts as
   // one since, even when the facts already show what it did.
   const WorkbenchCommands commands = workbench_commands();
-  return {sources_.now(), commands, sources_.facts()};
+  return {sources_.now(), commands, sources_.facts(), sources_.wakes()};
 }
 
 Result<Json> WorkbenchReplies::read(const std::string& sub_command) {

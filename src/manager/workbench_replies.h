@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -34,6 +35,7 @@ struct ReplyMoment {
   ReplyClock::time_point time;
   WorkbenchCommands commands;
   std::optional<WorkbenchFacts> facts;  // nothing when they could not be read
+  uint64_t wakes = 0;                    // the system's wakes from sleep so far
 };
 
 inline constexpr std::chrono::seconds kReplyMaxAgeShown{300};
@@ -54,6 +56,7 @@ class WorkbenchReplies {
       return run_manager(args);
     };
     std::function<ReplyClock::time_point()> now = [] { return ReplyClock::now(); };
+    std::function<uint64_t()> wakes = [] { return uint64_t{0}; };
   };
   explicit WorkbenchReplies(Sources sources) : sources_(std::move(sources)) {}
 

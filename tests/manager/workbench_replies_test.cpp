@@ -50,6 +50,8 @@ TEST(ReplyReuseRule, AllowsOnlyWhileNothingChangedAndTheReplyIsYoung) {
       {"the listener opened again", at(1s, {4, 4}, reopened), kShownAllAlong, false},
       {"nothing listens any more", at(1s, {4, 4}, closed), kShownAllAlong, false},
       {"the listeners cannot be read", at(1s, {4, 4}, std::nullopt), kShownAllAlong, false},
+      {"the system slept since (its steady clock stood still)", {ReplyClock::time_point(1s), {4, 4}, kFacts, 1},
+       kHidden, false},
   };
   for (const Case& c : cases) EXPECT_EQ(may_reuse(taken, c.now, c.shown_since), c.reused) << c.what;
   EXPECT_FALSE(may_reuse(at(0s, {4, 4}, std::nullopt), at(1s, {4, 4}, std::nullopt), kShownAllAlong))

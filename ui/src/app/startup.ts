@@ -6,7 +6,7 @@ import { sessionEmail } from "../session/panel-session";
 import { adoptPreviousPanelSession } from "../session/previous-session";
 import { firstPresent } from "../account/sign-in";
 import { syncTelemetryFromAccount } from "../account/telemetry";
-import { connectFlow } from "../home/connect-flow";
+import { connectIfOff } from "../home/auto-connect";
 import { wireHome } from "../home/home";
 import { windowHidden } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
@@ -14,6 +14,7 @@ import { checkFdaReminder, probeFda, wirePermissionGate } from "../settings/perm
 import { pollWorkbench, refreshDaemonStatus } from "../polls/refresh";
 import { loadAppSettings, showAppVersion, wireSettingsPage } from "../settings/settings-page";
 import { wireTabs } from "./tabs";
+import { subscribeSystemChanges } from "./system-changes";
 import { subscribeTrayEvents } from "./tray-events";
 import { requestProviderScan } from "../workbench/provider-scan";
 import { wireWorkbenchPage } from "../workbench/workbench-page";
@@ -22,14 +23,9 @@ export const DAEMON_POLL_MS = 5_000;
 export const WORKBENCH_POLL_MS = 10_000;
 export const FDA_REMINDER_TICK_MS = 30_000;
 
-// A daemon that already belongs to an account network but whose data plane is off is connected
-// at start-up; such a connect never opens the workbench window.
 async function refreshDaemonThenAutoConnect(p: Panel): Promise<void> {
   await refreshDaemonStatus(p);
-  const { vm } = p;
-  if (vm.daemonReachable && vm.daemonStatus?.network && vm.daemonStatus.transport?.running !== true) {
-    await connectFlow(p, false);
-  }
+  await connectIfOff(p);
 }
 
 // The account session stored by an earlier run signs the panel in again.
@@ -71,6 +67,7 @@ export function startPanel(p: Panel): void {
   wireWorkbenchPage(p);
   wirePermissionGate(p);
   subscribeTrayEvents(p);
+  subscribeSystemChanges(p);
   wireAccount(p);
   wirePhonesSignOut(p);
   setInterval(() => checkFdaReminder(p), FDA_REMINDER_TICK_MS);

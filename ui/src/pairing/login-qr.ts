@@ -1,6 +1,7 @@
 import { errorText } from "../runtime/bridge";
 import { publicAccessBaseUrl } from "../runtime/config";
 import { setText, setVisible } from "../runtime/elements";
+import type { PairingTicket } from "../runtime/pairing-state";
 import type { Panel } from "../runtime/panel";
 import { phoneName } from "../model/phones";
 import { loginQrPayload } from "./payload";
@@ -14,19 +15,34 @@ export const QUIET_AFTER_REDEMPTION_MS = 15_000;
 // A ticket this close to its expiry is replaced before it is shown again.
 const TICKET_RENEW_MARGIN_MS = 3_000;
 
+// Draws that overlap (the status and the workbench refresh answering together after a wake)
+// share one new ticket instead of making one each.
+const ticketsInCreation = new WeakMap<Panel, Promise<PairingTicket>>();
+
+function newTicket(p: Panel): Promise<PairingTicket> {
+  let ticket = ticketsInCreation.get(p);
+  if (!ticket) {
+    ticket = createPairingTicket().finally(() => ticketsInCreation.delete(p));
+    ticketsInCreation.set(p, ticket);
+  }
+  return ticket;
+}
+
 export async function showLoginQr(p: Panel): Promise<void> {
   const { el, pairing } = p;
   const stops = pairing.stops;
   try {
     const held = pairing.pairingTicket;
     if (!held || Date.now() > held.expiresAt - TICKET_RENEW_MARGIN_MS) {
-      const ticket = await createPairingTicket();
+      const ticket = await newTicket(p);
       // Stopped while the backend answered (sign-out, data plane off): the area belongs to
       // whoever stopped it.
       if (pairing.stops !== stops) return;
-      pairing.pairingTicket = ticket;
-      pairing.renderedQrPayload = null;
-      startRedemptionPoll(p);
+      if (pairing.pairingTicket?.id !== ticket.id) {
+        pairing.pairingTicket = ticket;
+        pairing.renderedQrPayload = null;
+        startRedemptionPoll(p);
+      }
     }
     const payload = loginQrPayload(publicAccessBaseUrl, pairing.pairingTicket!.id, p.vm.daemonStatus);
     if (payload !== pairing.renderedQrPayload) {

@@ -190,23 +190,22 @@ describe("the redemption poll", () => {
 });
 
 describe("overlapping renders and stops", () => {
-  it("two renders that each create a ticket: the later one stays, with one poll", async () => {
+  it("two renders while a ticket is being created share it: one ticket, one code, one poll", async () => {
     let letThrough: () => void = () => {};
     fakeBackend.insertGate = () => new Promise((resolve) => (letThrough = resolve));
     panelWith(running, true);
     const first = renderQrArea(h.p);
     await settle();
-    const releaseFirst = letThrough;
     const second = renderQrArea(h.p);
     await settle();
-    const releaseSecond = letThrough;
-    releaseFirst();
-    releaseSecond();
+    letThrough();
     await Promise.all([first, second]);
 
-    expect(currentTicket()).toBe("tk-2");
+    expect(fakeBackend.tickets).toHaveLength(1);
+    expect(currentTicket()).toBe("tk-1");
+    expect(drawnCodes()).toBe(1);
     await vi.advanceTimersByTimeAsync(2_000);
-    expect(fakeBackend.reads).toEqual(["tk-2"]);
+    expect(fakeBackend.reads).toEqual(["tk-1"]);
   });
 
   it("signing out while a ticket is being created drops it", async () => {

@@ -1,0 +1,42 @@
+import { connectIfOff } from "../home/auto-connect";
+import { pollWorkbench, refreshDaemonStatus } from "../polls/refresh";
+import { listen } from "../runtime/bridge";
+import type { Panel } from "../runtime/panel";
+import { singleFlight } from "../runtime/single-flight";
+import { keepSessionAlive } from "../session/keep-alive";
+
+// After a sleep or a change of network everything shown may be out of date. The app says so
+// ("system-changed": "sleep", "wake" or "network") and the panel looks again at once instead of
+// at its next poll: the daemon's status (the tray and the login code follow it; a code whose
+// ticket ran out is replaced as it is drawn), the workbench, the account session when its token
+// ran out or is about to. After a wake it also restarts a data plane that ran before the sleep
+// and is off now. The regular timers go on as they were.
+
+const ranBeforeSleep = new WeakMap<Panel, boolean>();
+
+function dataPlaneRuns(p: Panel): boolean {
+  return p.vm.daemonReachable && p.vm.daemonStatus?.transport?.running === true;
+}
+
+async function refreshDaemon(p: Panel, reconnect: boolean): Promise<void> {
+  await refreshDaemonStatus(p);
+  if (reconnect) await connectIfOff(p);
+}
+
+// One round at a time: a wake or a change while one runs joins it.
+const lookAgain = singleFlight(async (p: Panel, reconnect: boolean) => {
+  await Promise.all([refreshDaemon(p, reconnect), pollWorkbench(p), keepSessionAlive()]);
+});
+
+export function subscribeSystemChanges(p: Panel): void {
+  listen("system-changed", (payload) => {
+    if (payload === "sleep") {
+      ranBeforeSleep.set(p, dataPlaneRuns(p));
+      return;
+    }
+    // Without word of the sleep (no logind), the wake is told before the first poll after it answers.
+    const reconnect = payload === "wake" && (ranBeforeSleep.get(p) ?? dataPlaneRuns(p));
+    ranBeforeSleep.delete(p);
+    void lookAgain(p, reconnect);
+  }).catch(() => {});
+}
