@@ -45,17 +45,25 @@ Status write_files(const fs::path& folder, const std::vector<ReportFile>& files)
   return {};
 }
 
+Failure failed(const std::string& why) {
+  log::error("diagnostics", "bundle not written: " + why);
+  return Failure{"无法写入诊断信息：" + why};
+}
+
 }  // namespace
 
 fs::path bundle_path(const std::optional<std::string>& requested, const fs::path& default_folder) {
   std::error_code ec;
   if (!requested || requested->empty()) return fs::absolute(default_folder / dated_name(), ec);
   const fs::path path(*requested);
-  if (fs::is_directory(path, ec)) return fs::absolute(path / dated_name(), ec);
+  // A link is never followed to a folder: it is a path to refuse (pack_folder).
+  if (fs::is_directory(fs::symlink_status(path, ec))) return fs::absolute(path / dated_name(), ec);
   return fs::absolute(path, ec);
 }
 
 Result<fs::path> write_diagnostics_bundle(const fs::path& archive, const std::string& toolkit) {
+  // Refused before the report costs its seconds; packing checks again.
+  if (Status writable = may_write_archive(archive); !writable) return failed(writable.error());
   const std::vector<ReportFile> files = gather_diagnostics(toolkit);
   GError* error = nullptr;
   gchar* staging = g_dir_make_tmp("roamdesk-diagnostics-XXXXXX", &error);  // private (0700)
@@ -70,10 +78,7 @@ Result<fs::path> write_diagnostics_bundle(const fs::path& archive, const std::st
   if (packed) packed = pack_folder(folder, archive);
   std::error_code ec;
   fs::remove_all(folder.parent_path(), ec);
-  if (!packed) {
-    log::error("diagnostics", "bundle not written: " + packed.error());
-    return Failure{"无法写入诊断信息：" + packed.error()};
-  }
+  if (!packed) return failed(packed.error());
   log::info("diagnostics", "bundle written to " + archive.string());
   return archive;
 }

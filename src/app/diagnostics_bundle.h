@@ -13,7 +13,8 @@
 namespace rdk {
 
 // The requested file (relative to the current folder), a requested folder with
-// the dated name inside it, or the dated name in `default_folder`; absolute.
+// the dated name inside it (a link to a folder counts as a file), or the dated
+// name in `default_folder`; absolute.
 std::filesystem::path bundle_path(const std::optional<std::string>& requested,
                                   const std::filesystem::path& default_folder);
 

@@ -128,6 +128,13 @@ std::string now_text() {
   return formatted;
 }
 
+// The folder, and why the log file is not used when it is not.
+std::string log_folder_text() {
+  log::flush();  // the file's first opening is over
+  const std::optional<std::string> unused = log::file_unused_because();
+  return log_folder().string() + (unused ? " (not used: " + *unused + ")" : "");
+}
+
 std::string summary(const std::string& toolkit, const std::string& tray, const std::string& node,
                     const std::string& port_lines) {
   const SystemFacts facts = system_facts();
@@ -139,12 +146,14 @@ std::string summary(const std::string& toolkit, const std::string& tray, const s
          "Tray host: " + tray + "\n" +
          "Toolkit: " + toolkit + "\n" +
          "Node.js for the manager: " + node + "\n" +
-         "Log folder: " + log_folder().string() + "\n" +
+         "Log folder: " + log_folder_text() + "\n" +
          "Ports:\n" + port_lines;
 }
 
+// Only a folder the log uses: another's may hold anything.
 std::vector<ReportFile> logs() {
   std::vector<ReportFile> files;
+  if (log::file_unused_because()) return files;
   for (const char* suffix : {".2", ".1", ""}) {
     const std::string name = std::string(LogFile::kFileName) + suffix;
     const fs::path path = log_folder() / name;

@@ -110,7 +110,9 @@ void to_glib(Level level, std::string_view subsystem, const std::string& message
 void start(const Options& options) {
   debug_kept = options.verbose;
   // A second start (tests) leaves the first file to the threads that may hold it.
-  log_file = new LogFile(options.folder);
+  log_file = new LogFile(options.folder, LogFile::kDefaultMaxBytes, [](const std::string& why) {
+    to_glib(Level::Warning, "log", "log file not used: " + why + "; lines go to stderr or the journal only");
+  });
 }
 
 bool verbose() { return debug_kept; }
@@ -142,6 +144,11 @@ void on_change(Level level, std::string_view subsystem, std::string_view key, st
 
 void flush(std::chrono::milliseconds deadline) {
   if (LogFile* file = log_file.load()) file->flush(deadline);
+}
+
+std::optional<std::string> file_unused_because() {
+  LogFile* file = log_file.load();
+  return file ? file->unused_because() : std::nullopt;
 }
 
 std::string took(std::chrono::steady_clock::time_point since) {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,10 @@ void on_change(Level level, std::string_view subsystem, std::string_view key, st
 
 // Waits at most `deadline` until the file holds every line written so far.
 void flush(std::chrono::milliseconds deadline = std::chrono::seconds(1));
+
+// Why the file holds no lines (its folder or the file is not this user's alone),
+// or nothing when it does; GLib's log still has them.
+std::optional<std::string> file_unused_because();
 
 // Milliseconds since `since`, for the durations the lines report ("in 12 ms").
 std::string took(std::chrono::steady_clock::time_point since);

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/atomic_file.h"
+#include "core/result.h"
+
 namespace rdk {
 
 namespace fs = std::filesystem;
@@ -17,10 +20,87 @@ namespace {
 // A disk that stalls must not let the queue take the app's memory.
 constexpr size_t kMaxQueuedLines = 10000;
 
-void make_private_folder(const fs::path& folder) {
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string octal_mode(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// Why what `info` describes may not hold the log, or nothing: it is the user's
+// alone and, as asked, a folder or a regular file with one name.
+std::optional<std::string> not_private(const struct stat& info, bool folder) {
+  if (folder && !S_ISDIR(info.st_mode)) return "is not a folder";
+  if (!folder && !S_ISREG(info.st_mode)) return "is not a regular file";
+  if (info.st_uid != ::geteuid()) return "is owned by uid " + std::to_string(info.st_uid);
+  if (info.st_mode & (S_IWGRP | S_IWOTH)) return "is writable by others (mode " + octal_mode(info.st_mode) + ")";
+  if (!folder && info.st_nlink != 1) return "has other names (hard links)";
+  return std::nullopt;
+}
+
+// Why opening `path` without following a link failed with `error`.
+std::string open_failure(const fs::path& path, int error) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return "is a link";
+  switch (error) {
+    case ENOTDIR: return "is not a folder";
+    case ENXIO: return "is not a regular file";  // a FIFO nobody reads
+    default: return "cannot be opened: " + os_error_text(error);
+  }
+}
+
+// `fd` (just opened at `path`, else -1 with errno set) when what it opened
+// passes `not_private`, with exactly `mode`; else why not.
+Result<Descriptor> checked(Descriptor fd, const fs::path& path, bool folder, mode_t mode) {
+  const int error = errno;
+  if (fd.get() < 0) return Failure{path.string() + " " + open_failure(path, error)};
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return Failure{path.string() + " cannot be read: " + os_error_text(errno)};
+  if (auto why = not_private(info, folder)) return Failure{path.string() + " " + *why};
+  ::fchmod(fd.get(), mode);  // the user's own: only others' read bits can go
+  return fd;
+}
+
+Result<Descriptor> open_folder(const fs::path& folder) {
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  ::chmod(folder.c_str(), 0700);
+  fs::create_directories(folder.parent_path(), ec);
+  ::mkdir(folder.c_str(), 0700);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return checked(Descriptor(fd), folder, true, 0700);
+}
+
+// O_NONBLOCK: a FIFO found there must not hold the writer.
+Result<Descriptor> open_file(const Descriptor& folder, const fs::path& path) {
+  const int fd = ::openat(folder.get(), path.filename().c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  return checked(Descriptor(fd), path, false, 0600);
+}
+
+// roamdesk.log.1 → .2, roamdesk.log → .1; the oldest falls off. A name that
+// does not pass the check stays where it is.
+void rotate(const Descriptor& folder) {
+  auto name = [](int n) { return std::string(LogFile::kFileName) + (n == 0 ? "" : "." + std::to_string(n)); };
+  for (int n = LogFile::kKeptOldFiles - 1; n >= 0; --n) {
+    struct stat info {};
+    if (::fstatat(folder.get(), name(n).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || not_private(info, false)) continue;
+    ::renameat(folder.get(), name(n).c_str(), folder.get(), name(n + 1).c_str());
+  }
 }
 
 bool write_all(int fd, const std::string& bytes) {
@@ -41,8 +121,8 @@ off_t file_size(int fd) {
 
 }  // namespace
 
-LogFile::LogFile(fs::path folder, size_t max_bytes)
-    : folder_(std::move(folder)), max_bytes_(max_bytes), writer_([this] { run(); }) {}
+LogFile::LogFile(fs::path folder, size_t max_bytes, UnusedNotice on_unused)
+    : folder_(std::move(folder)), max_bytes_(max_bytes), on_unused_(std::move(on_unused)), writer_([this] { run(); }) {}
 
 LogFile::~LogFile() {
   {
@@ -70,8 +150,16 @@ bool LogFile::flush(std::chrono::milliseconds deadline) {
   return written_.wait_for(lock, deadline, [this] { return queue_.empty() && !writing_; });
 }
 
+std::optional<std::string> LogFile::unused_because() {
+  std::lock_guard lock(mutex_);
+  return unused_because_;
+}
+
 void LogFile::run() {
+  write_batch({});  // a file that cannot be used is known before the first line
   std::unique_lock lock(mutex_);
+  writing_ = false;
+  written_.notify_all();
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, nothing left
@@ -89,28 +177,35 @@ void LogFile::run() {
 }
 
 void LogFile::write_batch(std::deque<std::string> lines) {
-  make_private_folder(folder_);
-  const fs::path path = folder_ / kFileName;
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  if (file_size(fd) >= static_cast<off_t>(max_bytes_)) {
-    ::close(fd);
-    rotate();
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
+  auto folder = open_folder(folder_);
+  if (!folder) {
+    note_unused(folder.error());
+    return;
   }
-  ::fchmod(fd, 0600);
+  const fs::path path = folder_ / kFileName;
+  auto file = open_file(folder.value(), path);
+  if (file && file_size(file.value().get()) >= static_cast<off_t>(max_bytes_)) {
+    rotate(folder.value());
+    file = open_file(folder.value(), path);
+  }
+  if (!file) {
+    note_unused(file.error());
+    return;
+  }
+  note_unused(std::nullopt);
   std::string bytes;
   for (std::string& line : lines) bytes += std::move(line) + "\n";
-  (void)write_all(fd, bytes);
-  ::close(fd);
+  (void)write_all(file.value().get(), bytes);
 }
 
-// roamdesk.log.1 → .2, roamdesk.log → .1; the oldest falls off.
-void LogFile::rotate() {
-  auto numbered = [&](int n) { return folder_ / (std::string(kFileName) + "." + std::to_string(n)); };
-  for (int n = kKeptOldFiles - 1; n >= 1; --n) std::rename(numbered(n).c_str(), numbered(n + 1).c_str());
-  std::rename((folder_ / kFileName).c_str(), numbered(1).c_str());
+void LogFile::note_unused(std::optional<std::string> why) {
+  bool tell;
+  {
+    std::lock_guard lock(mutex_);
+    tell = why && !std::exchange(told_unused_, true);
+    unused_because_ = why;
+  }
+  if (tell && on_unused_) on_unused_(*why);
 }
 
 }  // namespace rdk

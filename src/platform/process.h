@@ -30,6 +30,9 @@ struct ProcessRequest {
   // the exit says so. A program that exits in time ends the run, and what it
   // leaves running in its group (a server it starts on purpose) is not touched.
   std::optional<std::chrono::milliseconds> deadline = std::nullopt;
+  // When given, the child writes its stdout to this descriptor (a file of the
+  // caller's) instead of a pipe, and `out` stays empty.
+  std::optional<int> stdout_fd = std::nullopt;
 };
 
 struct ProcessExit {

@@ -4,17 +4,20 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "core/log.h"
 #include "core/log_file.h"
 #include "core/redaction.h"
 #include "support/temp_home.h"
+#include "support/tree_snapshot.h"
 
 namespace rdk {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -44,6 +47,7 @@ TEST(LogFile, AppendsLinesInOrderToAPrivateFile) {
   EXPECT_EQ(test::read_file(folder / "roamdesk.log"), "one\ntwo\n");
   EXPECT_EQ(mode_of(folder), 0700u);
   EXPECT_EQ(mode_of(folder / "roamdesk.log"), 0600u);
+  EXPECT_EQ(file.unused_because(), std::nullopt);
 }
 
 TEST(LogFile, RotatesKeepingTwoOldFiles) {
@@ -81,6 +85,119 @@ TEST(LogFile, AFileItCannotOpenCostsOnlyTheLines) {
   file.append("lost");
   EXPECT_TRUE(file.flush(5s));
   EXPECT_TRUE(fs::is_directory(temp.path / "roamdesk.log"));
+}
+
+constexpr uid_t kOtherUser = 65533;
+
+void make_owned(const fs::path& path, mode_t mode, uid_t owner) {
+  ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+// The log folder as the app makes it.
+fs::path private_folder(const fs::path& temp) {
+  fs::create_directory(temp / "roamdesk");
+  fs::permissions(temp / "roamdesk", fs::perms::owner_all);
+  return temp / "roamdesk";
+}
+
+// What another user (or an older, careless run) left where the log goes, in a
+// temporary folder that also holds "outside/keep.txt"; the log folder is "roamdesk".
+struct Planted {
+  const char* what;
+  std::function<void(const fs::path& temp)> plant;
+  const char* refused;  // the path the reason names, relative to the temporary folder
+};
+
+const Planted kPlanted[] = {
+    {"another user's folder",
+     [](const fs::path& t) {
+       fs::create_directory(t / "roamdesk");
+       test::write_file(t / "roamdesk/roamdesk.log", "");
+       make_owned(t / "roamdesk/roamdesk.log", 0666, kOtherUser);
+       make_owned(t / "roamdesk", 0777, kOtherUser);
+     },
+     "roamdesk is owned by uid 65533"},
+    {"a folder others may write", [](const fs::path& t) { make_owned(private_folder(t), 0777, ::geteuid()); },
+     "roamdesk is writable by others (mode 0777)"},
+    {"a link to a folder", [](const fs::path& t) { fs::create_directory_symlink(t / "outside", t / "roamdesk"); },
+     "roamdesk is a link"},
+    {"a dangling link", [](const fs::path& t) { fs::create_symlink(t / "absent", t / "roamdesk"); },
+     "roamdesk is a link"},
+    {"a FIFO as the folder", [](const fs::path& t) { ::mkfifo((t / "roamdesk").c_str(), 0666); },
+     "roamdesk is not a folder"},
+    {"another user's file",
+     [](const fs::path& t) {
+       test::write_file(private_folder(t) / "roamdesk.log", "");
+       make_owned(t / "roamdesk/roamdesk.log", 0666, kOtherUser);
+     },
+     "roamdesk/roamdesk.log is owned by uid 65533"},
+    {"a link to a file",
+     [](const fs::path& t) {
+       fs::create_symlink(t / "outside/keep.txt", private_folder(t) / "roamdesk.log");
+     },
+     "roamdesk/roamdesk.log is a link"},
+    {"a link to a folder as the file",
+     [](const fs::path& t) {
+       fs::create_directory_symlink(t / "outside", private_folder(t) / "roamdesk.log");
+     },
+     "roamdesk/roamdesk.log is a link"},
+    {"a dangling link as the file",
+     [](const fs::path& t) {
+       fs::create_symlink(t / "outside/absent", private_folder(t) / "roamdesk.log");
+     },
+     "roamdesk/roamdesk.log is a link"},
+    {"a FIFO as the file",
+     [](const fs::path& t) {
+       ::mkfifo((private_folder(t) / "roamdesk.log").c_str(), 0600);
+     },
+     "roamdesk/roamdesk.log is not a regular file"},
+    {"a second name of another file",
+     [](const fs::path& t) {
+       fs::create_hard_link(t / "outside/keep.txt", private_folder(t) / "roamdesk.log");
+     },
+     "roamdesk/roamdesk.log has other names (hard links)"},
+};
+
+// Nothing there is written, followed, moved or changed in mode; the writer
+// says why once and keeps saying so when asked.
+TEST(LogFile, UsesOnlyAFolderAndFileOfThisUsersAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to leave files of another user";
+  for (const Planted& c : kPlanted) {
+    TempFolder temp;
+    test::write_file(temp.path / "outside/keep.txt", "keep");
+    c.plant(temp.path);
+    const auto before = test::tree_snapshot(temp.path);
+    std::vector<std::string> told;
+    {
+      LogFile file(temp.path / "roamdesk", LogFile::kDefaultMaxBytes, [&](const std::string& why) { told.push_back(why); });
+      for (const char* line : {"one", "two"}) {
+        file.append(line);
+        ASSERT_TRUE(file.flush(5s)) << c.what;
+      }
+      EXPECT_EQ(file.unused_because(), (temp.path / c.refused).string()) << c.what;
+    }
+    EXPECT_EQ(test::tree_snapshot(temp.path), before) << c.what;
+    EXPECT_THAT(told, ElementsAre(HasSubstr(c.refused))) << c.what;
+  }
+}
+
+// A numbered file that is not the user's plain file stays where it is: the
+// newer file takes its name, and nothing moves through a link.
+TEST(LogFile, RotationMovesOnlyFilesThatPassTheCheck) {
+  TempFolder temp;
+  TempFolder outside;
+  test::write_file(outside.path / "keep.txt", "keep");
+  fs::create_symlink(outside.path / "keep.txt", temp.path / "roamdesk.log.1");
+  LogFile file(temp.path, 100);
+  for (int i = 0; i < 3; ++i) {  // the third line finds the file full
+    file.append(std::string(60, 'x'));
+    ASSERT_TRUE(file.flush(5s));
+  }
+  EXPECT_FALSE(fs::is_symlink(temp.path / "roamdesk.log.1"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp.path / "roamdesk.log.2")));
+  EXPECT_EQ(test::read_file(outside.path / "keep.txt"), "keep");
+  EXPECT_EQ(file.unused_because(), std::nullopt);
 }
 
 TEST(Log, WritesOneLinePerEventWithTimeLevelAndSubsystem) {

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "core/atomic_file.h"
 #include "core/utf8_text.h"
 #include "platform/process.h"
@@ -16,28 +19,57 @@ namespace {
 
 constexpr std::chrono::seconds kPackDeadline{30};
 
-// Made private before tar writes into it, so the content is never readable by others.
-Status create_private_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return Failure{path.string() + "：" + os_error_text(errno)};
-  ::fchmod(fd, 0600);
-  ::close(fd);
+Failure system_failure(const fs::path& path) { return Failure{path.string() + "：" + os_error_text(errno)}; }
+
+// A file this call created (O_CREAT | O_EXCL | O_NOFOLLOW, 0600), hidden beside
+// `archive`: no link can redirect it and nobody else can have opened it.
+struct NewFile {
+  int fd;
+  fs::path path;
+};
+
+Result<NewFile> create_file_beside(const fs::path& archive) {
+  std::string path = (archive.parent_path() / ("." + archive.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(path.data(), O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return system_failure(archive.parent_path());
+  ::fchmod(fd, 0600);  // mkostemp's 0600 less the umask: never more, here exactly
+  return NewFile{fd, path};
+}
+
+// tar writes the archive to its stdout, which is `fd`.
+Status run_tar(const fs::path& folder, int fd) {
+  ProcessRequest request{"tar",
+                         {"-czf", "-", "-C", folder.parent_path().string(), "--", folder.filename().string()},
+                         std::nullopt,
+                         kPackDeadline};
+  request.stdout_fd = fd;
+  auto run = run_process(request);
+  if (!run) return Failure{"tar：" + run.error()};
+  if (!run.value().success()) return Failure{"tar：" + std::string(trim_white_space(utf8_lossy(run.value().err)))};
   return {};
 }
 
 }  // namespace
 
+Status may_write_archive(const fs::path& archive) {
+  struct stat info {};
+  if (::lstat(archive.c_str(), &info) != 0) return errno == ENOENT ? Status{} : system_failure(archive);
+  if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) return {};
+  return Failure{archive.string() + " 已存在，但不是当前用户的普通文件：没有改动它"};
+}
+
 Status pack_folder(const fs::path& folder, const fs::path& archive) {
-  if (Status created = create_private_file(archive); !created) return created;
-  auto run = run_process({"tar",
-                          {"-czf", archive.string(), "-C", folder.parent_path().string(), "--", folder.filename().string()},
-                          std::nullopt,
-                          kPackDeadline});
-  if (run && run.value().success()) return {};
-  std::error_code ec;
-  fs::remove(archive, ec);
-  if (!run) return Failure{"tar：" + run.error()};
-  return Failure{"tar：" + std::string(trim_white_space(utf8_lossy(run.value().err)))};
+  if (Status writable = may_write_archive(archive); !writable) return writable;
+  auto file = create_file_beside(archive);
+  if (!file) return file.failure();
+  const auto [fd, temporary] = file.value();
+  Status packed = run_tar(folder, fd);
+  if (packed && ::fsync(fd) != 0) packed = system_failure(temporary);
+  ::close(fd);
+  // A rename replaces the name itself and never follows a link planted there since.
+  if (packed && ::rename(temporary.c_str(), archive.c_str()) != 0) packed = system_failure(archive);
+  if (!packed) ::unlink(temporary.c_str());
+  return packed;
 }
 
 }  // namespace rdk

@@ -89,7 +89,7 @@ Result<Spawned> spawn(const ProcessRequest& request) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in.value().read.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out.value().write.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, request.stdout_fd.value_or(out.value().write.get()), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.value().write.get(), STDERR_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
@@ -119,7 +119,8 @@ Result<Spawned> spawn(const ProcessRequest& request) {
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return Failure{system_text(error)};
-  return Spawned{pid, std::move(out.value().read), std::move(err.value().read)};
+  Fd captured_out = request.stdout_fd ? Fd() : std::move(out.value().read);
+  return Spawned{pid, std::move(captured_out), std::move(err.value().read)};
 }
 
 // Keeps the last kMaxCapturedBytes; trimming only now and then keeps appends cheap.
