@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { renderAccountCard } from "../account/account-card";
 import { renderPhonesCard } from "../account/phones-card";
 import { invoke } from "../runtime/bridge";
@@ -63,7 +64,7 @@ export function renderStatus(p: Panel): void {
   setText(el.statusSub, statusSubLine(vm.daemonStatus));
 
   el.connect.disabled = vm.busy || !vm.daemonReachable;
-  if (!vm.busy) setText(el.connect, transportRunning(p) ? "断开" : "连接");
+  if (!vm.busy) setText(el.connect, transportRunning(p) ? texts.disconnect() : texts.connect());
 
   setVisible(el.daemonBanner, !vm.daemonReachable);
   setText(el.daemonCurVer, vm.daemonStatus?.version || "?");

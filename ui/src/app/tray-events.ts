@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { listen } from "../runtime/bridge";
 import { connectFlow, disconnectFlow } from "../home/connect-flow";
 import type { Panel } from "../runtime/panel";
@@ -7,5 +8,5 @@ export function subscribeTrayEvents(p: Panel): void {
   listen("tray-action", (payload) => {
     void (payload === "connect" ? connectFlow(p, true) : disconnectFlow(p));
   }).catch(() => {});
-  listen("tray-console-error", (payload) => p.showToast(`打开工作台失败：${String(payload)}`)).catch(() => {});
+  listen("tray-console-error", (payload) => p.showToast(texts.open_workbench_failed({ error: String(payload) }))).catch(() => {});
 }

@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { setBusy } from "./busy";
 import { errorText, invoke } from "../runtime/bridge";
 import { localConsoleUrl } from "../model/connection-info";
@@ -9,7 +10,7 @@ import { needsRebind } from "../model/rebind";
 import { bindDaemon } from "../session/daemon-binding";
 import { sessionUserId } from "../session/panel-session";
 import { refreshDaemonStatus, refreshWorkbench } from "../polls/refresh";
-import { takeAdminPassword } from "./workbench-start";
+import { isComponentFailure, takeAdminPassword } from "./workbench-start";
 import { requestProviderScan } from "../workbench/provider-scan";
 
 // Connect: start the data plane, then the workbench (and, when the user asked, its window).
@@ -39,7 +40,7 @@ export async function connectFlow(p: Panel, userInitiated: boolean): Promise<voi
   if (p.vm.busy) return;
   const turn = takeTurn(p, true);
   p.vm.connectStartedAt = Date.now();
-  setBusy(p, true, "连接中…");
+  setBusy(p, true, texts.status_connecting());
   try {
     if (p.vm.signedInEmail) await rebindIfNeeded(p);
     const reply = await invoke<ConnectReply | null>("daemon_connect");
@@ -47,10 +48,10 @@ export async function connectFlow(p: Panel, userInitiated: boolean): Promise<voi
     if (error) {
       p.vm.connectStartedAt = null;
       const hint = present(reply?.hint);
-      p.showToast(`连接失败：${error}${hint ? `（${hint}）` : ""}`);
+      p.showToast(hint ? texts.connect_failed_hint({ error, hint }) : texts.connect_failed({ error }));
     } else {
       setBusy(p, false);
-      p.showToast(reply?.already === true ? "数据面已在运行，等待手机接入" : "已连接，等待手机接入");
+      p.showToast(reply?.already === true ? texts.connected_already_running() : texts.connected_waiting());
       startFastPoll(p);
       void startWorkbenchAfterConnect(p, userInitiated, turn);
     }
@@ -82,16 +83,16 @@ async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean, turn
       // Only a connect the user asked for opens a window; the start-up auto-connect never does.
       if (userInitiated && p.vm.autoOpenConsole && p.vm.dataPlaneTurn === turn) {
         invoke("console_open", { url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) =>
-          p.showToast(`打开工作台失败：${errorText(reason)}`),
+          p.showToast(texts.open_workbench_failed({ error: errorText(reason) })),
         );
       }
       void requestProviderScan(p);
       void probeFda(p, false);
     } else {
       p.showToast(
-        failure.includes("组件")
-          ? `工作台组件下载失败：${failure}（不影响手机连接；检查网络后从设置页重试）`
-          : `工作台启动失败：${failure}（不影响手机连接；重试可从设置页手动启动）`,
+        isComponentFailure(failure)
+          ? texts.components_failed_after_connect({ error: failure })
+          : texts.workbench_failed_after_connect({ error: failure }),
       );
       await refreshWorkbench(p);
     }
@@ -114,18 +115,18 @@ export async function disconnectFlow(p: Panel): Promise<void> {
   if (p.vm.busy) return;
   takeTurn(p, false);
   p.vm.connectStartedAt = null;
-  setBusy(p, true, "断开中…");
+  setBusy(p, true, texts.disconnecting());
   try {
     await invoke("console_stop");
   } catch (reason) {
-    p.showToast(`停止工作台：${errorText(reason)}`);
+    p.showToast(texts.stop_workbench_failed({ error: errorText(reason) }));
   }
   try {
     await invoke("daemon_disconnect");
   } catch (reason) {
-    p.showToast(`断开数据面：${errorText(reason)}`);
+    p.showToast(texts.disconnect_failed({ error: errorText(reason) }));
   }
-  p.showToast("已断开");
+  p.showToast(texts.disconnected());
   setBusy(p, false);
   await Promise.all([refreshDaemonStatus(p), refreshWorkbench(p)]);
 }

@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { errorText, invoke } from "../runtime/bridge";
 import { connectFlow, disconnectFlow } from "./connect-flow";
 import { withBusyButton } from "../runtime/busy-button";
@@ -39,7 +40,7 @@ function openLocalUrl(p: Panel): void {
   const url = p.el.localUrl.textContent ?? "";
   if (url === "" || url === "—") return;
   void requestProviderScan(p);
-  invoke("console_open", { url }).catch((reason) => p.showToast(`打开工作台失败：${errorText(reason)}`));
+  invoke("console_open", { url }).catch((reason) => p.showToast(texts.open_workbench_failed({ error: errorText(reason) })));
 }
 
 export function wireHome(p: Panel): void {
@@ -48,17 +49,17 @@ export function wireHome(p: Panel): void {
   el.installDaemon.addEventListener("click", () =>
     installDaemon(p, {
       button: el.installDaemon,
-      runningText: "正在安装…（请在系统弹窗中输入密码）",
-      doneToast: "后台服务安装完成",
-      idleText: "安装后台服务（需管理员密码）",
+      runningText: texts.installing(),
+      doneToast: texts.daemon_installed(),
+      idleText: texts.install_daemon_button(),
     }),
   );
   el.upgradeDaemon.addEventListener("click", () =>
     installDaemon(p, {
       button: el.upgradeDaemon,
-      runningText: "正在升级…（请在系统弹窗中输入密码）",
-      doneToast: "后台服务已升级",
-      idleText: "一键升级后台服务（需管理员密码）",
+      runningText: texts.upgrading(),
+      doneToast: texts.daemon_upgraded(),
+      idleText: texts.upgrade_daemon_button(),
     }),
   );
   el.localUrl.addEventListener("click", () => openLocalUrl(p));

@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { setBusy } from "./busy";
 import { errorText, invoke } from "../runtime/bridge";
 import { startFastPoll, stopFastPoll } from "../polls/fast-poll";
@@ -7,6 +8,11 @@ import type { ConsoleStartReply } from "../model/records";
 import { refreshWorkbench } from "../polls/refresh";
 
 // A data plane that runs without a ready workbench gets the workbench started once per page life.
+
+// The manager's own failure texts name its component download with this word.
+export function isComponentFailure(failure: string): boolean {
+  return failure.includes("组件");
+}
 
 // The notice shows a first password once: a later reply does not replace it under the user.
 export function takeAdminPassword(p: Panel, reply: ConsoleStartReply | null): void {
@@ -41,11 +47,11 @@ export async function autoStartWorkbench(p: Panel): Promise<void> {
   startFastPoll(p);
   try {
     takeAdminPassword(p, await invoke<ConsoleStartReply | null>("console_start"));
-    p.showToast("检测到数据面已在运行，已自动启动工作台，手机可以接入了");
+    p.showToast(texts.workbench_auto_started());
   } catch (reason) {
     const error = errorText(reason);
     p.showToast(
-      error.includes("组件") ? `工作台组件下载失败：${error}（检查网络后可从设置页重试）` : `工作台自动启动失败：${error}`,
+      isComponentFailure(error) ? texts.components_failed({ error }) : texts.workbench_auto_start_failed({ error }),
     );
   }
   stopFastPoll(p);

@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { formatBytes } from "./format";
 import type { DaemonStatus, WorkbenchConfig, WorkbenchStatus } from "./records";
 import { finiteRtt, freshComponentProgress, phoneConnected } from "./status";
@@ -29,16 +30,16 @@ export function deviceIdText(status: DaemonStatus | null): string {
 export function dataPlaneText(status: DaemonStatus | null): string {
   const transport = status?.transport;
   if (transport?.running !== true) return NONE;
-  if (!phoneConnected(status)) return "等待手机接入";
+  if (!phoneConnected(status)) return texts.waiting_for_phone();
   if (transport.pairType === "relay") {
-    return transport.relayAddr ? `TURN 中转（${transport.relayAddr}）` : "TURN 中转";
+    return transport.relayAddr ? texts.data_plane_relay_via({ address: transport.relayAddr }) : texts.status_relay();
   }
-  if (transport.pairType === "p2p") return "P2P 直连";
-  return "已连接";
+  if (transport.pairType === "p2p") return texts.status_p2p();
+  return texts.connected();
 }
 
 export function accessUrlText(publicAccessBaseUrl: string): string {
-  return `${publicAccessBaseUrl}/（手机浏览器打开）`;
+  return texts.access_url({ url: publicAccessBaseUrl });
 }
 
 // The local workbench URL, or null while no workbench answers.
@@ -51,17 +52,17 @@ export function localUrlText(vm: WorkbenchInputs): string | null {
 export function workbenchStateText(vm: WorkbenchInputs, now: number): string {
   const workbench = vm.workbenchStatus;
   const healthy = workbench?.healthy === true;
-  let text = NONE;
+  let state = NONE;
   if (workbench) {
-    text = healthy ? "运行中 ✓" : workbench.running === true ? "进程在，未就绪" : "未运行";
-    if (workbench.needsSetup === true) text += "（待初始化）";
+    state = healthy ? texts.workbench_running() : workbench.running === true ? texts.workbench_not_ready() : texts.workbench_not_running();
+    if (workbench.needsSetup === true) state = texts.workbench_needs_setup({ state });
   } else if (vm.workbenchError) {
-    text = vm.workbenchError;
+    state = vm.workbenchError;
   }
-  if (vm.autoWorkbenchStarting && !healthy) text = "启动中…";
+  if (vm.autoWorkbenchStarting && !healthy) state = texts.workbench_starting();
   const progress = freshComponentProgress(workbench, now);
-  if (progress && !healthy) text = `下载工作台组件 ${progress}`;
-  return text;
+  if (progress && !healthy) state = texts.status_downloading({ progress });
+  return state;
 }
 
 export function adminUserText(config: WorkbenchConfig | null): string {
@@ -78,27 +79,27 @@ export interface PasswordView {
 export function passwordView(config: WorkbenchConfig | null, shown: boolean): PasswordView {
   const password = config?.ui?.adminPassword;
   if (!password) {
-    return { text: "（未设置——连接后自动生成）", masked: false, toggleText: "显示", toggleEnabled: false };
+    return { text: texts.password_unset(), masked: false, toggleText: texts.show(), toggleEnabled: false };
   }
   return {
     text: shown ? password : "••••••••••",
     masked: !shown,
-    toggleText: shown ? "隐藏" : "显示",
+    toggleText: shown ? texts.hide() : texts.show(),
     toggleEnabled: true,
   };
 }
 
-// `computer` names this side of the link ("Mac", "电脑").
+// `computer` names this side of the link ("Mac", "电脑", "Computer").
 export function linkText(status: DaemonStatus | null, computer: string): string {
   const transport = status?.transport;
   if (transport?.running !== true) return NONE;
-  if (!phoneConnected(status)) return "无手机接入（数据面就绪）";
+  if (!phoneConnected(status)) return texts.link_no_phone();
   const rtt = finiteRtt(status);
-  if (transport.pairType === "p2p") return rtt === null ? `${computer} ↔ 手机 直连` : `${computer} ↔ 手机 直连（${rtt} ms）`;
+  if (transport.pairType === "p2p") return rtt === null ? texts.link_direct({ computer }) : texts.link_direct_rtt({ computer, rtt });
   if (transport.pairType === "relay") {
-    return rtt === null ? `${computer} → TURN 中继 → 手机` : `${computer} → TURN 中继 → 手机｜端到端 ${rtt} ms`;
+    return rtt === null ? texts.link_relay({ computer }) : texts.link_relay_rtt({ computer, rtt });
   }
-  return "已连接";
+  return texts.connected();
 }
 
 export function trafficText(status: DaemonStatus | null): string {

@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { formatUptime } from "./format";
 import type { DaemonStatus } from "./records";
 
@@ -16,28 +17,28 @@ function shown(value: string | number | undefined): string {
 
 function portsHint(ports: NonNullable<DaemonStatus["ports"]>): string | null {
   if (ports.onContract === true) return null;
-  const shift = `端口已偏移（控制 ${shown(ports.control)} / 发现 ${shown(ports.discovery)}）：`;
-  if (ports.contractFree?.control === true) return `${shift}契约端口现空闲，点上方「升级后台服务」即可归位。`;
-  return `${shift}${shown(ports.contract?.control)} 被其它服务占用，属预期的与 0.9.x 并存形态。`;
+  const moved = { control: shown(ports.control), discovery: shown(ports.discovery) };
+  if (ports.contractFree?.control === true) return texts.daemon_ports_moved_free(moved);
+  return texts.daemon_ports_moved_taken({ ...moved, contract: shown(ports.contract?.control) });
 }
 
 function authHint(auth: NonNullable<DaemonStatus["auth"]>): string | null {
-  if (auth.hasToken !== true) return "尚未绑定账号：登录后手机才能接入。";
-  if (auth.lastError) return `登录态续期失败（${auth.lastError}）：请重新登录，否则手机连不上。`;
-  if (auth.expired === true) return "登录态已过期：请重新登录，否则手机连不上。";
+  if (auth.hasToken !== true) return texts.daemon_unbound();
+  if (auth.lastError) return texts.daemon_renewal_failed({ error: auth.lastError });
+  if (auth.expired === true) return texts.daemon_sign_in_expired();
   return null;
 }
 
 export function daemonFacts(reachable: boolean, status: DaemonStatus | null): DaemonFacts {
   if (!reachable || !status) {
-    return { facts: "后台服务未运行。点主页「安装后台服务」后回来查看。", portsHint: null, authHint: null };
+    return { facts: texts.daemon_not_running(), portsHint: null, authHint: null };
   }
   const runtime = status.runtime;
-  let facts = `运行 ${runtime ? formatUptime(runtime.uptimeSec) : "—"}`;
-  if (runtime) facts += ` · 累计启动 ${shown(runtime.startCount)} 次`;
-  facts += ` · v${shown(status.version)}`;
+  const version = shown(status.version);
   return {
-    facts,
+    facts: runtime
+      ? texts.daemon_facts({ uptime: formatUptime(runtime.uptimeSec), starts: shown(runtime.startCount), version })
+      : texts.daemon_facts_no_runtime({ version }),
     portsHint: status.ports ? portsHint(status.ports) : null,
     authHint: status.auth ? authHint(status.auth) : null,
   };

@@ -1,3 +1,5 @@
+import * as texts from "../generated/texts";
+
 // Full Disk Access rules of the permission gate, free of timers and elements.
 
 export type FdaState = "ok" | "denied" | "unknown";
@@ -19,19 +21,17 @@ export function shouldRemindFda(locked: boolean, lastReminderAt: number | null, 
 }
 
 export function permStateText(state: FdaState): string {
-  return state === "denied"
-    ? "当前：完全磁盘访问未授权（手机端文件 / Git 不可用）"
-    : "当前：无法确认授权状态——点「我已授权，重新检测」或先开启完全磁盘访问";
+  return state === "denied" ? texts.fda_perm_state_denied() : texts.fda_perm_state_unknown();
 }
 
 export function fdaStateLine(state: FdaState, detail: string | undefined): string {
-  if (state === "ok") return "完全磁盘访问：✓ 已授权";
-  if (state === "denied") return "完全磁盘访问：未授权——手机端文件 / Git 不可用";
-  return detail ? `完全磁盘访问：未能确认（${detail}）` : "完全磁盘访问：未能确认";
+  if (state === "ok") return texts.fda_line_ok();
+  if (state === "denied") return texts.fda_line_denied();
+  return detail ? texts.fda_line_unknown_detail({ detail }) : texts.fda_line_unknown();
 }
 
 export function manualProbeToast(state: FdaState, detail: string | undefined): string {
-  if (state === "ok") return "已授权完全磁盘访问";
-  if (state === "denied") return "仍未授权：请在系统设置里开启 Roamdesk 的完全磁盘访问";
-  return `未能确认授权状态：${detail || "未知原因"}`;
+  if (state === "ok") return texts.fda_toast_ok();
+  if (state === "denied") return texts.fda_toast_denied();
+  return texts.fda_toast_unknown({ detail: detail || texts.unknown_reason() });
 }

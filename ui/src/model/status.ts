@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { formatMegabytes } from "./format";
 import type { DaemonStatus, WorkbenchStatus } from "./records";
 
@@ -30,23 +31,23 @@ export function freshComponentProgress(workbench: WorkbenchStatus | null, now: n
 }
 
 export function computeStatus(inputs: StatusInputs, now: number): Status {
-  if (!inputs.daemonReachable) return { key: "error", text: "daemon 未连接" };
+  if (!inputs.daemonReachable) return { key: "error", text: texts.status_daemon_unreachable() };
   const progress = freshComponentProgress(inputs.workbenchStatus, now);
-  if (progress) return { key: "connecting", text: `下载工作台组件 ${progress}` };
+  if (progress) return { key: "connecting", text: texts.status_downloading({ progress }) };
   const transport = inputs.daemonStatus?.transport;
   const connecting = inputs.connectStartedAt !== null;
   if (transport?.running === true) {
     if (transport.peerState === "connected") {
-      if (transport.pairType === "p2p") return { key: "p2p", text: "P2P 直连" };
-      if (transport.pairType === "relay") return { key: "relay", text: "TURN 中转" };
-      return { key: "connecting", text: "已连接（形态协商中）" };
+      if (transport.pairType === "p2p") return { key: "p2p", text: texts.status_p2p() };
+      if (transport.pairType === "relay") return { key: "relay", text: texts.status_relay() };
+      return { key: "connecting", text: texts.status_choosing_path() };
     }
-    if (transport.peerState === "connecting") return { key: "connecting", text: "手机接入中…" };
-    if (connecting) return { key: "connecting", text: "连接中…" };
-    return { key: "connecting", text: "已就绪，等待手机接入" };
+    if (transport.peerState === "connecting") return { key: "connecting", text: texts.status_phone_joining() };
+    if (connecting) return { key: "connecting", text: texts.status_connecting() };
+    return { key: "connecting", text: texts.status_ready() };
   }
-  if (connecting) return { key: "connecting", text: "连接中…" };
-  return { key: "offline", text: "未连接" };
+  if (connecting) return { key: "connecting", text: texts.status_connecting() };
+  return { key: "offline", text: texts.status_offline() };
 }
 
 export function finiteRtt(status: DaemonStatus | null): number | null {

@@ -20,3 +20,13 @@ export function localized(chinese: string, english: string, values: Record<strin
   const form = language() === "en" ? english : chinese;
   return form.replace(/\{(\w+)\}/g, (placeholder, name: string) => (name in values ? String(values[name]) : placeholder));
 }
+
+// A number as the app's language writes it: English through Intl (grouping, the given number of
+// decimals); Chinese as the specified texts have it (toFixed for decimals, else as JavaScript
+// prints it).
+export function formatNumber(n: number, decimals?: number): string {
+  if (language() === "en") {
+    return new Intl.NumberFormat("en", { minimumFractionDigits: decimals, maximumFractionDigits: decimals }).format(n);
+  }
+  return decimals === undefined ? String(n) : n.toFixed(decimals);
+}

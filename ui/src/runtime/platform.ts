@@ -1,7 +1,9 @@
+import * as texts from "../generated/texts";
+
 // The platform the panel runs on, as the shell tells it (`window.roamdeskPlatform`, set by the
 // shell's page script before the panel's own scripts run), and the texts that name the platform
-// or a place of its desktop: one table per platform, side by side. A shell that says nothing
-// is the macOS one.
+// or a place of its desktop: one table per platform, side by side, in the app's language. A
+// shell that says nothing is the macOS one.
 
 declare global {
   interface Window {
@@ -25,29 +27,29 @@ export interface PlatformTexts {
   fullDiskAccess: boolean;
 }
 
-export const PLATFORM_TEXTS = {
-  macos: {
+const PLATFORM_TEXTS = {
+  macos: () => ({
     appName: "Roamdesk macOS",
     computer: "Mac",
-    trayVisibleLabel: "在菜单栏显示状态圆点",
-    trayShown: "菜单栏圆点已显示",
-    trayHidden: "菜单栏圆点已隐藏：从「应用程序」再次打开可唤回本面板",
-    trayWayBack: "关闭圆点后，从「应用程序」再次打开 Roamdesk 即可唤回本面板。",
+    trayVisibleLabel: texts.mac_tray_visible_label(),
+    trayShown: texts.mac_tray_shown(),
+    trayHidden: texts.mac_tray_hidden(),
+    trayWayBack: texts.mac_tray_way_back(),
     providerConsent: true,
     fullDiskAccess: true,
-  },
-  linux: {
+  }),
+  linux: () => ({
     appName: "Roamdesk Linux",
-    computer: "电脑",
-    trayVisibleLabel: "在系统托盘显示状态圆点",
-    trayShown: "系统托盘圆点已显示",
-    trayHidden: "系统托盘圆点已隐藏：从应用列表再次打开可唤回本面板",
-    trayWayBack: "关闭圆点后，从应用列表再次打开 Roamdesk 即可唤回本面板。",
+    computer: texts.linux_computer(),
+    trayVisibleLabel: texts.linux_tray_visible_label(),
+    trayShown: texts.linux_tray_shown(),
+    trayHidden: texts.linux_tray_hidden(),
+    trayWayBack: texts.linux_tray_way_back(),
     providerConsent: false,
     fullDiskAccess: false,
-  },
-} satisfies Record<string, PlatformTexts>;
+  }),
+} satisfies Record<string, () => PlatformTexts>;
 
 export function platformTexts(): PlatformTexts {
-  return window.roamdeskPlatform === "linux" ? PLATFORM_TEXTS.linux : PLATFORM_TEXTS.macos;
+  return window.roamdeskPlatform === "linux" ? PLATFORM_TEXTS.linux() : PLATFORM_TEXTS.macos();
 }

@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { errorText, invoke } from "../runtime/bridge";
 import { setText, setVisible } from "../runtime/elements";
 import {
@@ -33,7 +34,7 @@ async function runProbe(p: Panel, manual: boolean): Promise<void> {
   } catch (reason) {
     p.vm.fdaState = "unknown";
     renderFdaState(p, errorText(reason));
-    if (manual) p.showToast(`授权检测失败：${errorText(reason)}`);
+    if (manual) p.showToast(texts.fda_check_failed({ error: errorText(reason) }));
   }
 }
 
@@ -47,7 +48,7 @@ export function checkFdaReminder(p: Panel): void {
   const locked = permissionLocked(p);
   if (!shouldRemindFda(locked, p.vm.lastFdaReminderAt, now, FDA_REMINDER_INTERVAL_MS)) return;
   p.vm.lastFdaReminderAt = now;
-  p.showToast("尚未授权「完全磁盘访问」：手机上的文件与 Git 会不可用 → 主页可一键打开授权设置");
+  p.showToast(texts.fda_reminder());
 }
 
 function openFdaSettings(p: Panel): void {
@@ -62,7 +63,7 @@ async function recheck(p: Panel): Promise<void> {
       await invoke("console_start").catch(() => {});
       await probeFda(p, true);
     },
-    { running: "检测中…", idle: "我已授权，重新检测" },
+    { running: texts.checking(), idle: texts.fda_recheck() },
   );
 }
 

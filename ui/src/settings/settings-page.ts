@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { appVersion, errorText, invoke } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
 import { setText } from "../runtime/elements";
@@ -19,20 +20,20 @@ interface AppSwitch {
 }
 
 function appSwitches(p: Panel): AppSwitch[] {
-  const texts = platformTexts();
+  const platform = platformTexts();
   return [
-    { input: p.el.autostartToggle, key: "autostart", onText: "已开启开机自动启动", offText: "已关闭开机自动启动" },
+    { input: p.el.autostartToggle, key: "autostart", onText: texts.autostart_on(), offText: texts.autostart_off() },
     {
       input: p.el.trayVisibleToggle,
       key: "trayVisible",
-      onText: texts.trayShown,
-      offText: texts.trayHidden,
+      onText: platform.trayShown,
+      offText: platform.trayHidden,
     },
     {
       input: p.el.autoOpenConsoleToggle,
       key: "autoOpenConsole",
-      onText: "已开启连接后自动打开工作台",
-      offText: "已关闭连接后自动打开工作台",
+      onText: texts.auto_open_on(),
+      offText: texts.auto_open_off(),
     },
   ];
 }
@@ -73,10 +74,10 @@ async function changeTelemetry(p: Panel): Promise<void> {
     p.el.telemetryToggle.checked = !enabled;
     return;
   }
-  p.showToast(enabled ? "已开启遥测，感谢支持" : "已关闭遥测");
+  p.showToast(enabled ? texts.telemetry_on() : texts.telemetry_off());
   await refreshWorkbench(p).finally(() => (p.vm.telemetryPending = null));
   if (p.vm.signedInEmail) {
-    await saveAccountTelemetryOptIn(enabled).catch(() => p.showToast("云端同步失败：其他设备暂不会跟随此次变更"));
+    await saveAccountTelemetryOptIn(enabled).catch(() => p.showToast(texts.telemetry_sync_failed()));
   }
 }
 
@@ -84,9 +85,9 @@ async function changeTelemetry(p: Panel): Promise<void> {
 async function exportDiagnostics(p: Panel): Promise<void> {
   try {
     const { path } = await invoke<{ path: string }>("app_export_diagnostics");
-    p.showToast(`诊断信息已保存：${path}`);
+    p.showToast(texts.diagnostics_saved({ path }));
   } catch (reason) {
-    p.showToast(`导出诊断信息失败：${errorText(reason)}`);
+    p.showToast(texts.diagnostics_failed({ error: errorText(reason) }));
   }
 }
 
@@ -97,10 +98,10 @@ export function showAppVersion(p: Panel): void {
 }
 
 export function wireSettingsPage(p: Panel): void {
-  const texts = platformTexts();
-  setText(p.el.aboutApp, texts.appName);
-  setText(p.el.trayVisibleLabel, texts.trayVisibleLabel);
-  setText(p.el.trayWayBack, texts.trayWayBack);
+  const platform = platformTexts();
+  setText(p.el.aboutApp, platform.appName);
+  setText(p.el.trayVisibleLabel, platform.trayVisibleLabel);
+  setText(p.el.trayWayBack, platform.trayWayBack);
   for (const appSwitch of appSwitches(p)) {
     appSwitch.input.addEventListener("change", () => void changeAppSetting(p, appSwitch));
   }

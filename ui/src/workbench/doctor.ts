@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { errorText, invoke } from "../runtime/bridge";
 import { setText } from "../runtime/elements";
 import { withBusyButton } from "../runtime/busy-button";
@@ -7,11 +8,12 @@ import type { DoctorReport } from "../model/records";
 // The card "诊断": the daemon's self-check, chiefly the measured latency to each TURN relay.
 
 export function doctorText(report: DoctorReport | null): string {
-  if (!report) return "尚未检测。";
-  const lines = [`数据面：${report.transport?.running === true ? "运行中" : "未连接"}`, "", "TURN 中继实测延迟："];
+  if (!report) return texts.doctor_not_run();
+  const state = report.transport?.running === true ? texts.doctor_running() : texts.status_offline();
+  const lines = [texts.doctor_data_plane({ state }), "", texts.doctor_relays_heading()];
   for (const relay of Array.isArray(report.turn) ? report.turn : []) {
-    const latency = typeof relay?.latencyMs === "number" ? `${relay.latencyMs} ms` : "不可达";
-    lines.push(`  ${relay?.name ?? ""} ${relay?.host ?? ""}：${latency}`);
+    const latency = typeof relay?.latencyMs === "number" ? `${relay.latencyMs} ms` : texts.doctor_unreachable();
+    lines.push(texts.doctor_relay({ name: relay?.name ?? "", host: relay?.host ?? "", latency }));
   }
   return lines.join("\n");
 }
@@ -31,7 +33,7 @@ export async function runDoctor(p: Panel): Promise<void> {
         p.showToast(errorText(reason));
       }
     },
-    { running: "检测中…", idle: "重新检测" },
+    { running: texts.checking(), idle: texts.doctor_recheck() },
   );
   renderDoctor(p);
 }

@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { errorText, invoke } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
@@ -14,12 +15,12 @@ import { providerConsentNeeded } from "./providers";
 
 const scanOnce = singleFlight(async (p: Panel): Promise<void> => {
   const asks = platformTexts().providerConsent;
-  if (asks) p.showToast("每次重启后 macOS 需重新确认一次：请在系统弹窗点「允许」，本次开机内不再询问");
+  if (asks) p.showToast(texts.provider_scan_ask());
   try {
     const reply = await invoke<ScanReply | null>("console_scan");
     if (asks) {
       p.showToast(
-        reply?.granted === true ? "授权完成，本次开机内不再询问" : "未完成授权——本次开机不再自动询问，可在设置页随时手动重试",
+        reply?.granted === true ? texts.provider_scan_allowed() : texts.provider_scan_not_allowed(),
       );
     }
     await refreshWorkbench(p);
@@ -38,8 +39,8 @@ export function requestProviderScan(p: Panel, force = false): Promise<void> {
 
 export async function askForProviderScan(p: Panel): Promise<void> {
   await withBusyButton(p.el.providerAuthBtn, () => requestProviderScan(p, true), {
-    running: "等待系统授权…（请在系统弹窗点「允许」）",
-    idle: "授权读取更多配置…",
+    running: texts.provider_scan_waiting(),
+    idle: texts.provider_scan_button(),
   });
   await refreshWorkbench(p);
 }

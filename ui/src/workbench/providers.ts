@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
 import { platformTexts } from "../runtime/platform";
@@ -6,21 +7,21 @@ import type { Provider, WorkbenchConfig } from "../model/records";
 // The card "模型接入（自动发现）": the providers the workbench manager found, and whether the
 // wider scan still needs the user's consent in this boot.
 
-const SOURCE_BADGES: Record<string, string> = {
-  shell: "终端环境",
-  "cc-switch": "cc-switch",
-  "claude-settings": "Claude 配置",
+const SOURCE_BADGES: Record<string, () => string> = {
+  shell: texts.provider_source_shell,
+  "cc-switch": () => "cc-switch",
+  "claude-settings": texts.provider_source_claude,
 };
 
 // Own entries only: a source named like an inherited member ("constructor") is its own badge.
 export function sourceBadge(source: string): string {
-  return Object.hasOwn(SOURCE_BADGES, source) ? SOURCE_BADGES[source] : source;
+  return Object.hasOwn(SOURCE_BADGES, source) ? SOURCE_BADGES[source]() : source;
 }
 
 // Badge texts in order; `ok` marks the one drawn in the ok colour.
 export function providerBadges(provider: Provider): { text: string; ok: boolean }[] {
   const badges = [];
-  if (provider.isDefault === true) badges.push({ text: "默认", ok: true });
+  if (provider.isDefault === true) badges.push({ text: texts.provider_default(), ok: true });
   const source = sourceBadge(provider.source ?? "");
   if (source) badges.push({ text: source, ok: false });
   return badges;
@@ -57,7 +58,7 @@ export function providerRow(doc: Document, provider: Provider): HTMLElement {
     doc.createElement("br"),
     element(doc, "code", provider.host ?? ""),
     " · ",
-    provider.model || "默认模型",
+    provider.model || texts.provider_default_model(),
     " · ",
     element(doc, "code", provider.tokenPreview ?? ""),
   );
@@ -76,7 +77,7 @@ function renderProviderList(list: HTMLElement, providers: Provider[]): void {
   list.classList.toggle("muted", providers.length === 0);
   if (providers.length === 0) {
     list.replaceChildren(
-      element(doc, "div", "未检测到模型接入配置。在终端用 ANTHROPIC_BASE_URL/AUTH_TOKEN 方式（或 cc-switch）配置后，重连一次即可自动识别。"),
+      element(doc, "div", texts.providers_none()),
     );
     return;
   }

@@ -1,10 +1,11 @@
+import * as texts from "../generated/texts";
 import type { Candidate, Service } from "../model/records";
 
 // Texts of the services card. Names come from the daemon; a name that is only "host:port"
 // of the service's own port reads better as a generic web service.
 
 export function serviceDisplayName(name: string, port: number | undefined): string {
-  return Number.isInteger(port) && name.endsWith(`:${port}`) ? `网页服务 · ${port}` : name;
+  return Number.isInteger(port) && name.endsWith(`:${port}`) ? texts.service_web({ port: String(port) }) : name;
 }
 
 // The daemon's replies are not checked member by member: a name may come as anything.
@@ -14,10 +15,10 @@ function nameOf(record: { name?: unknown }): string {
 
 export function mountedServiceText(service: Service): string {
   const name = nameOf(service);
-  if (service.builtin === true) return `${name} · ${service.url ?? ""}（内建）`;
+  if (service.builtin === true) return texts.service_builtin({ name, url: service.url ?? "" });
   const target = service.url ? service.url : `:${service.externalPort ?? ""}`;
-  const pending = service.running === true ? "" : "（待生效）";
-  return `${serviceDisplayName(name, service.localPort)} · 127.0.0.1:${service.localPort ?? ""} → ${target}${pending}`;
+  const row = { name: serviceDisplayName(name, service.localPort), port: service.localPort ?? "", target };
+  return service.running === true ? `${row.name} · 127.0.0.1:${row.port} → ${target}` : texts.service_pending(row);
 }
 
 export function candidateText(candidate: Candidate): string {
@@ -30,5 +31,5 @@ export function mountableCandidates(candidates: Candidate[]): Candidate[] {
 }
 
 export function mountedToast(candidate: Candidate): string {
-  return `已挂载 ${candidateText(candidate)}，手机可访问 :${candidate.localPort ?? ""}`;
+  return texts.service_mounted({ service: candidateText(candidate), port: candidate.localPort ?? "" });
 }

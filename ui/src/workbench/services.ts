@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { errorText, invoke } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
@@ -43,7 +44,7 @@ function objects<T>(list: unknown[]): T[] {
 function renderMounted(p: Panel, services: Service[]): void {
   const doc = p.el.svcMounted.ownerDocument;
   if (services.length === 0) {
-    p.el.svcMounted.replaceChildren(line(doc, "尚未挂载服务。", "muted"));
+    p.el.svcMounted.replaceChildren(line(doc, texts.services_none_mounted(), "muted"));
     return;
   }
   p.el.svcMounted.replaceChildren(
@@ -51,7 +52,7 @@ function renderMounted(p: Panel, services: Service[]): void {
       service.builtin === true
         ? row(doc, mountedServiceText(service))
         : row(doc, mountedServiceText(service), {
-            label: "卸载",
+            label: texts.unmount(),
             className: "link",
             run: (button) => void unmountService(p, service.localPort, button),
           }),
@@ -63,13 +64,13 @@ function renderCandidates(p: Panel, candidates: Candidate[]): void {
   const doc = p.el.svcCandidates.ownerDocument;
   const shown = mountableCandidates(candidates);
   if (shown.length === 0) {
-    p.el.svcCandidates.replaceChildren(line(doc, "未发现可挂载的 localhost 网页服务。", "muted"));
+    p.el.svcCandidates.replaceChildren(line(doc, texts.services_none_found(), "muted"));
     return;
   }
   p.el.svcCandidates.replaceChildren(
     ...shown.map((candidate) =>
       row(doc, candidateText(candidate), {
-        label: "挂载",
+        label: texts.mount(),
         className: "btn",
         run: (button) => void mountService(p, candidate, button),
       }),
@@ -79,7 +80,7 @@ function renderCandidates(p: Panel, candidates: Candidate[]): void {
 
 function listOf(reply: unknown, member: string): unknown[] {
   const list = (reply as Record<string, unknown> | null)?.[member];
-  if (!Array.isArray(list)) throw `回复缺少 ${member} 列表`;
+  if (!Array.isArray(list)) throw texts.reply_lacks_list({ member });
   return list;
 }
 
@@ -99,7 +100,7 @@ export async function refreshServices(p: Panel): Promise<void> {
   } catch (reason) {
     // The candidates stay as they were: a failed listing says nothing new about them.
     const doc = p.el.svcMounted.ownerDocument;
-    p.el.svcMounted.replaceChildren(line(doc, `服务列表获取失败：${errorText(reason)}`, "muted"));
+    p.el.svcMounted.replaceChildren(line(doc, texts.services_list_failed({ error: errorText(reason) }), "muted"));
     return;
   }
   renderMounted(p, services);
@@ -113,7 +114,7 @@ export async function mountService(p: Panel, candidate: Candidate, button?: HTML
       await invoke("daemon_service_mount", { name: candidate.name, localPort: candidate.localPort, externalPort: null });
       p.showToast(mountedToast(candidate));
     } catch (reason) {
-      p.showToast(`挂载失败：${errorText(reason)}`);
+      p.showToast(texts.mount_failed({ error: errorText(reason) }));
     }
     await refreshServices(p);
   });
@@ -123,9 +124,9 @@ export async function unmountService(p: Panel, localPort: number | undefined, bu
   await withBusyButton(button, async () => {
     try {
       await invoke("daemon_service_unmount", { localPort });
-      p.showToast("已卸载");
+      p.showToast(texts.unmounted());
     } catch (reason) {
-      p.showToast(`卸载失败：${errorText(reason)}`);
+      p.showToast(texts.unmount_failed({ error: errorText(reason) }));
     }
     await refreshServices(p);
   });

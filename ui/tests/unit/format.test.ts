@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { localConsoleUrl } from "../../src/model/connection-info";
 import { formatBytes, formatUptime } from "../../src/model/format";
 import { compareVersions } from "../../src/model/versions";
@@ -35,6 +35,26 @@ describe("formatUptime", () => {
     ["60", "—"],
   ])("%s seconds read %s", (seconds, text) => {
     expect(formatUptime(seconds)).toBe(text);
+  });
+});
+
+describe("numbers in English", () => {
+  afterEach(() => {
+    delete window.roamdeskLanguage;
+  });
+
+  // Intl groups thousands and keeps the decimals; a unit follows its number as in Chinese.
+  it.each([
+    { name: "1023 bytes", format: () => formatBytes(1023), text: "1,023 B" },
+    { name: "1048575 bytes", format: () => formatBytes(1_048_575), text: "1,024.0 KB" },
+    { name: "1572864 bytes", format: () => formatBytes(1_572_864), text: "1.5 MB" },
+    { name: "1610612736 bytes", format: () => formatBytes(1_610_612_736), text: "1.50 GB" },
+    { name: "an uptime of 59.9 s", format: () => formatUptime(59.9), text: "59 s" },
+    { name: "an uptime of 3599 s", format: () => formatUptime(3599), text: "59 min" },
+    { name: "an uptime of 4500061 s", format: () => formatUptime(4_500_061), text: "1,250 h 1 min" },
+  ])("$name reads $text", ({ format, text }) => {
+    window.roamdeskLanguage = "en";
+    expect(format()).toBe(text);
   });
 });
 
