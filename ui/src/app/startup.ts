@@ -23,24 +23,25 @@ export const DAEMON_POLL_MS = 5_000;
 export const WORKBENCH_POLL_MS = 10_000;
 export const FDA_REMINDER_TICK_MS = 30_000;
 
-async function refreshDaemonThenAutoConnect(p: Panel): Promise<void> {
-  await refreshDaemonStatus(p);
+// The start-up connect knows first who is signed in: it leaves off a daemon bound to an account
+// while nobody is.
+async function refreshDaemonThenAutoConnect(p: Panel, signedIn: Promise<void>): Promise<void> {
+  await Promise.all([refreshDaemonStatus(p), signedIn]);
   await connectIfOff(p);
 }
 
-// The account session stored by an earlier run signs the panel in again.
-async function restoreAccount(p: Panel): Promise<void> {
-  let email: string | null;
-  try {
-    email = firstPresent(await sessionEmail());
-  } catch {
-    return;
-  }
-  if (email) {
-    p.vm.signedInEmail = email;
-    p.changes.announce("account");
-    await syncTelemetryFromAccount(p);
-  }
+// The account session stored by an earlier run signs the panel in again (read without the network).
+async function restoreSignedIn(p: Panel): Promise<void> {
+  const email = firstPresent(await sessionEmail().catch(() => null));
+  if (!email) return;
+  p.vm.signedInEmail = email;
+  p.changes.announce("account");
+}
+
+// Then the account's telemetry choice, and the card.
+async function restoreAccount(p: Panel, signedIn: Promise<void>): Promise<void> {
+  await signedIn;
+  if (p.vm.signedInEmail) await syncTelemetryFromAccount(p);
   renderAccountCard(p);
 }
 
@@ -72,10 +73,11 @@ export function startPanel(p: Panel): void {
   wirePhonesSignOut(p);
   setInterval(() => checkFdaReminder(p), FDA_REMINDER_TICK_MS);
   startSessionKeepAlive();
-  void restoreAccount(p);
+  const signedIn = restoreSignedIn(p);
+  void restoreAccount(p, signedIn);
   showAppVersion(p);
   void loadAppSettings(p);
-  void refreshDaemonThenAutoConnect(p);
+  void refreshDaemonThenAutoConnect(p, signedIn);
   void refreshWorkbenchThenProbe(p);
   setInterval(() => void refreshDaemonStatus(p), DAEMON_POLL_MS);
   setInterval(() => void pollWorkbench(p), WORKBENCH_POLL_MS);

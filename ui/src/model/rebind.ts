@@ -21,3 +21,8 @@ export function needsRebind(
   }
   return false;
 }
+
+// Whether the daemon holds a binding to some account: a connect would run the data plane for it.
+export function boundToAnAccount(daemonAuthBound: boolean | null | undefined, daemonUid: string | null | undefined): boolean {
+  return daemonAuthBound === true || present(daemonUid) !== null;
+}

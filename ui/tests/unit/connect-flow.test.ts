@@ -4,6 +4,7 @@ import { refreshDaemonStatus, refreshWorkbench } from "../../src/polls/refresh";
 import { startPanel } from "../../src/app/startup";
 import { wireHome } from "../../src/home/home";
 import { subscribeTrayEvents } from "../../src/app/tray-events";
+import { backendOrigin, panelSessionKey } from "../../src/session/backend-client";
 import { connectedDaemon, deferred, fails, settle, setUpPanel, useFakeClock, type Harness } from "./fake-roamdesk";
 
 const runningDaemon = { ...connectedDaemon, transport: { running: true, peerState: "idle" } };
@@ -117,15 +118,31 @@ describe("connect", () => {
     expect(h.commands()).not.toContain("console_open");
   });
 
-  it("connects at start-up without opening the window", async () => {
-    const h = setUpPanel({ console_status: () => ({ running: false }) });
+  // A daemon left bound after a sign-out stays off: its data plane would serve an account nobody
+  // here is signed in to.
+  it.each([
+    ["bound to no account, nobody signed in", { authBound: false }, null, true],
+    ["bound to an account, nobody signed in", { uid: "u1", authBound: true }, null, false],
+    ["bound to an unnamed account, nobody signed in", { authBound: true }, null, false],
+    ["bound to the account signed in here", { uid: "u1", authBound: true }, "u1", true],
+  ])("at start-up, a daemon %s: connects %s, never opening the window", async (_, binding, signedInAs, connects) => {
+    if (signedInAs) {
+      const session = { access_token: "at", refresh_token: "rt", user: { id: signedInAs, email: "ada@roamdesk.test" } };
+      localStorage.setItem(panelSessionKey(backendOrigin()), JSON.stringify(session));
+    }
+    const h = setUpPanel({
+      daemon_status: () => ({ ...connectedDaemon, network: { deviceId: "mac-0123456789", ...binding } }),
+      console_status: () => ({ running: false }),
+    });
     startPanel(h.p);
     await settle();
     await settle();
-    expect(h.commands()).toContain("daemon_connect");
-    expect(h.commands()).toContain("console_start");
+    expect(h.commands().includes("daemon_connect")).toBe(connects);
+    expect(h.commands().includes("console_start")).toBe(connects);
     expect(h.commands()).not.toContain("console_open");
+    expect(h.commands()).not.toContain("daemon_bind_auth");
     vi.clearAllTimers();
+    localStorage.clear();
   });
 
   it("does not connect at start-up when the daemon has no network", async () => {

@@ -98,6 +98,12 @@ describe("a wake or a network change", () => {
 });
 
 describe("the data plane after a wake", () => {
+  // Signed in here as the daemon's account: a daemon bound to an account stays off while nobody is.
+  beforeEach(() => {
+    fakeBackend.signIn("u1");
+    h.p.vm.signedInEmail = "ada@roamdesk.test";
+  });
+
   // Each run: what the daemon reports before the sleep, the changes told with what it reports
   // meanwhile, and whether the panel connects.
   it.each([
