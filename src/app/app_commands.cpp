@@ -4,7 +4,6 @@
 
 #include "app/system_changes.h"
 #include "app/workbench_facts.h"
-#include "console/console_window.h"
 #include "daemon/daemon_commands.h"
 #include "fda/fda.h"
 #include "manager/manager_commands.h"
@@ -21,14 +20,15 @@ Result<Json> as_reply(Status status) {
 
 }  // namespace
 
-void plug_app_commands(CommandSurface& surface, AppShell& shell, SharedTrayItems& tray,
-                       TrayVisibilityChange change_tray) {
+void plug_app_commands(CommandSurface& surface, CommandParts parts) {
+  AppShell& shell = parts.shell;
+  SharedTrayItems& tray = parts.tray;
   plug_daemon_commands(surface, note_status_poll);
   plug_manager_commands(surface, {.facts = workbench_facts,
                                   .window_shown_since = [&shell] { return shell.main_window_shown_since(); },
                                   .wakes = system_wakes});
   plug_fda_commands(surface);
-  plug_settings_commands(surface, std::move(change_tray));
+  plug_settings_commands(surface, std::move(parts.change_tray));
   surface.plug<TrayStateArgs>(
       "update_tray", [&tray, &shell, arrivals = std::make_shared<PhoneArrivalRule>()](const TrayStateArgs& args) {
         const Status shown = update_tray(tray, args);
@@ -38,8 +38,9 @@ void plug_app_commands(CommandSurface& surface, AppShell& shell, SharedTrayItems
         }
         return as_reply(shown);
       });
-  surface.plug<ConsoleOpenArgs>(
-      "console_open", [&shell](const ConsoleOpenArgs& args) { return as_reply(console_open(shell, args.url)); });
+  surface.plug<ConsoleOpenArgs>("console_open", [&console = parts.console](const ConsoleOpenArgs& args) {
+    return as_reply(console.show(args.url));
+  });
 }
 
 }  // namespace rdk

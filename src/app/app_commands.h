@@ -2,6 +2,7 @@
 // console_open, the settings) and those of the daemon, manager and disk-access parts.
 #pragma once
 
+#include "console/console_window.h"
 #include "core/command_surface.h"
 #include "platform/app_shell.h"
 #include "settings/settings_commands.h"
@@ -9,7 +10,14 @@
 
 namespace rdk {
 
-void plug_app_commands(CommandSurface& surface, AppShell& shell, SharedTrayItems& tray,
-                       TrayVisibilityChange change_tray);
+// What the command bodies act on besides the surface.
+struct CommandParts {
+  AppShell& shell;
+  ConsoleShows& console;
+  SharedTrayItems& tray;
+  TrayVisibilityChange change_tray;
+};
+
+void plug_app_commands(CommandSurface& surface, CommandParts parts);
 
 }  // namespace rdk

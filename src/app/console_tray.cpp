@@ -1,6 +1,5 @@
 #include "app/console_tray.h"
 
-#include "console/console_window.h"
 #include "console/port_probe.h"
 #include "manager/manager_runner.h"
 #include "settings/settings.h"
@@ -38,7 +37,8 @@ TrayConsoleTarget tray_console_target(const Json& config) {
   return {port, base + "api/auth/auto?ticket=" + ui["autoLoginToken"].get<std::string>()};
 }
 
-void open_console_from_tray(AppShell& shell, BlockingPool& pool, const WorkbenchStart& start, PortWait wait) {
+void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool, const WorkbenchStart& start,
+                            PortWait wait) {
   const Result<Json> started = run_blocking(pool, start);
   const TrayConsoleTarget target = tray_console_target(read_user_config());
   if (!started) {
@@ -52,17 +52,17 @@ void open_console_from_tray(AppShell& shell, BlockingPool& pool, const Workbench
       return;
     }
   }
-  if (Status shown = show_console_window(shell, target.url); !shown) show_tray_console_error(shell, shown.error());
+  if (Status shown = console.show(target.url); !shown) show_tray_console_error(shell, shown.error());
 }
 
-void open_console_from_tray(AppShell& shell, BlockingPool& pool) {
-  open_console_from_tray(shell, pool, [] { return manager::run_manager({"start"}); });
+void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool) {
+  open_console_from_tray(shell, console, pool, [] { return manager::run_manager({"start"}); });
 }
 
-void start_open_console_from_tray(AppShell& shell, BlockingPool& pool) {
+void start_open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool) {
   pool.submit(
-      [&shell, &pool]() -> Result<Json> {
-        open_console_from_tray(shell, pool);
+      [&shell, &console, &pool]() -> Result<Json> {
+        open_console_from_tray(shell, console, pool);
         return nullptr;
       },
       [&shell](const Result<Json>& opened) {

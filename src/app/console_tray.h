@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "console/console_window.h"
 #include "core/blocking_pool.h"
 #include "core/json.h"
 #include "platform/app_shell.h"
@@ -37,13 +38,13 @@ struct PortWait {
 // if it never answers, the main window comes forward with "tray-console-error",
 // as it does with the show's own failure (such as a workbench port held by
 // another user, where nothing is loaded).
-void open_console_from_tray(AppShell& shell, BlockingPool& pool, const WorkbenchStart& start,
+void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool, const WorkbenchStart& start,
                             PortWait wait = {});
-void open_console_from_tray(AppShell& shell, BlockingPool& pool);
+void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool);
 
 // Runs `open_console_from_tray` on `pool` and returns at once (the tray calls it
 // on the UI thread); a task the pool cannot run, such as one the system refuses a
 // thread for, brings the main window forward with "tray-console-error" too.
-void start_open_console_from_tray(AppShell& shell, BlockingPool& pool);
+void start_open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool);
 
 }  // namespace rdk

@@ -5,6 +5,7 @@
 // entry synchronised and the tray visibility setting.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "app/app_commands.h"
@@ -68,15 +69,25 @@ int main(int argc, char** argv) {
   rdk::log::start({.folder = rdk::log_folder(), .verbose = verbose_asked(line)});
   note_unknown_arguments(line);
   if (line.action == rdk::CommandLine::Action::Diagnostics) return write_bundle(line);
+  // Built with the shell, and shared by the commands and the tray, whose choices
+  // come from the main loop once the shell stands.
+  std::unique_ptr<rdk::ConsoleShows> console;
   return rdk::run(argc, argv,
                   {.plug_commands =
-                       [](rdk::CommandSurface& surface, rdk::AppShell& shell, rdk::SharedTrayItems& tray,
-                          rdk::TrayVisibilityChange change_tray) {
-                         rdk::plug_app_commands(surface, shell, tray, std::move(change_tray));
+                       [&console](rdk::CommandSurface& surface, rdk::AppShell& shell, rdk::SharedTrayItems& tray,
+                                  rdk::TrayVisibilityChange change_tray) {
+                         console = std::make_unique<rdk::ConsoleShows>(shell.console(), surface.blocking_pool());
+                         rdk::plug_app_commands(surface, {.shell = shell,
+                                                          .console = *console,
+                                                          .tray = tray,
+                                                          .change_tray = std::move(change_tray)});
                          rdk::watch_system_changes(shell);
                          rdk::plug_diagnostics_command(surface, rdk::toolkit_versions());
                        },
-                   .on_tray_choice = rdk::on_tray_menu_choice,
+                   .on_tray_choice =
+                       [&console](std::string_view id, rdk::AppShell& shell, rdk::BlockingPool& pool) {
+                         rdk::on_tray_menu_choice(id, shell, *console, pool);
+                       },
                    .sync_autostart = [] { (void)rdk::sync_autostart(); },
                    .tray_visible = [] { return rdk::app_setting_bool("trayVisible"); }});
 }

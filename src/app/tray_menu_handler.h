@@ -3,11 +3,12 @@
 
 #include <string_view>
 
+#include "console/console_window.h"
 #include "core/blocking_pool.h"
 #include "platform/app_shell.h"
 
 namespace rdk {
 
-void on_tray_menu_choice(std::string_view id, AppShell& shell, BlockingPool& pool);
+void on_tray_menu_choice(std::string_view id, AppShell& shell, ConsoleShows& console, BlockingPool& pool);
 
 }  // namespace rdk

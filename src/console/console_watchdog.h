@@ -6,13 +6,19 @@
 // while it is still loading), and recovers an auto-login stuck on
 // /api/auth/auto (first by clearing the workbench's local storage, later by
 // sending the page to "/"). Each load goes only where this user's workbench
-// listens (`pinned_console_url`). Ends when the console window is gone.
+// listens (`pinned_console_url`). Its loop runs on the blocking pool and ends
+// when the console window is gone.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "core/blocking_pool.h"
 #include "platform/app_shell.h"
 
 namespace rdk {
@@ -28,13 +34,46 @@ struct WatchdogTiming {
 // The script evaluated in the console page at each check.
 std::string watchdog_check_script(bool purged);
 
-// Re-targets the watchdog of the shell's console window at `url`, or starts
-// one on a new detached thread when the window has none. Returns at once.
-void watch_console(AppShell& shell, const std::string& url, uint16_t port, WatchdogTiming timing = {});
+class ConsoleWatchdog {
+ public:
+  ConsoleWatchdog(ConsoleWindow& console, BlockingPool& pool, WatchdogTiming timing = {});
+  // Ends the loop at its next wake and waits for it.
+  ~ConsoleWatchdog();
+  ConsoleWatchdog(const ConsoleWatchdog&) = delete;
+  ConsoleWatchdog& operator=(const ConsoleWatchdog&) = delete;
 
-// The same, but a new watchdog runs on the calling thread until the window is
-// gone (for tests). When the window has a watchdog already, that one is re-targeted.
-void run_console_watchdog(AppShell& shell, const std::string& url, uint16_t port, WatchdogTiming timing = {});
+  // Re-targets the loop at `url`, or starts one on the pool when none runs.
+  // Returns at once. A task the pool cannot run leaves the window unwatched
+  // until the next show tries again.
+  void watch(const std::string& url, uint16_t port);
+  // The same, but a new loop runs on the calling thread until the window is
+  // gone (for tests).
+  void run(const std::string& url, uint16_t port);
+
+ private:
+  struct Target {
+    std::string url;
+    uint16_t port = 0;
+    uint64_t generation = 0;  // counts the shows
+  };
+
+  bool claim(const std::string& url, uint16_t port);
+  void loop();
+  std::optional<Target> wait_period();
+  bool retire(const Target& checked);
+  void ended();
+  void load(const Target& target, std::string_view why);
+
+  ConsoleWindow& console_;
+  BlockingPool& pool_;
+  const WatchdogTiming timing_;
+  // Guards the members below.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Target target_;
+  bool running_ = false;
+  bool stopping_ = false;
+};
 
 // Clears the local storage the webviews keep for the host of `url`, through the
 // web engine, so that the main panel's own stored data stays.

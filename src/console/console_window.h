@@ -6,15 +6,27 @@
 
 #include <string>
 
+#include "console/console_watchdog.h"
+#include "core/blocking_pool.h"
 #include "core/result.h"
 #include "platform/app_shell.h"
 
 namespace rdk {
 
-// Blocks (the UI thread and up to ~30 s of port wait): never call on the UI thread.
-Status show_console_window(AppShell& shell, const std::string& url);
+// The shows of one console window, which keep its one watchdog; the watchdog's
+// loop runs on `pool`.
+class ConsoleShows {
+ public:
+  ConsoleShows(ConsoleWindow& console, BlockingPool& pool, WatchdogTiming timing = {})
+      : console_(console), watchdog_(console, pool, timing) {}
 
-// The command `console_open`.
-Status console_open(AppShell& shell, const std::string& url);
+  // Blocks (the UI thread and up to ~30 s of port wait): never call on the UI
+  // thread. The command `console_open`, and the tray's opening.
+  Status show(const std::string& url);
+
+ private:
+  ConsoleWindow& console_;
+  ConsoleWatchdog watchdog_;
+};
 
 }  // namespace rdk

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "console/console_url.h"
-#include "console/page_load.h"
 #include "core/g_ptr.h"
 #include "core/ui_call.h"
 #include "gtk/gtk_close_rule.h"
@@ -32,18 +31,18 @@ WebKitUserContentManager* console_content() {
   return manager;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_STARTED) PAGE_LOAD.started();
-  if (event == WEBKIT_LOAD_FINISHED) PAGE_LOAD.finished();
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer page) {
+  if (event == WEBKIT_LOAD_STARTED) static_cast<ConsolePageLoad*>(page)->started();
+  if (event == WEBKIT_LOAD_FINISHED) static_cast<ConsolePageLoad*>(page)->finished();
 }
 
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char*, GError* error, gpointer) {
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char*, GError* error, gpointer page) {
   // Another navigation took over, or the answer became a download: the page did
   // not fail. These are also the errors WebKit shows no error page for.
   const bool superseded = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
                           g_error_matches(error, WEBKIT_POLICY_ERROR,
                                           WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
-  if (!superseded) PAGE_LOAD.failed();
+  if (!superseded) static_cast<ConsolePageLoad*>(page)->failed();
   return FALSE;  // WebKit shows its error page
 }
 
@@ -84,8 +83,8 @@ void GtkConsoleWindow::build(const std::string& url) {
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                        content.get(), "is-controlled-by-automation", automation_, nullptr));
   follow_dark_preference(view_);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), nullptr);
-  g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), nullptr);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), &page_load_);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), &page_load_);
   g_signal_connect(view_, "notify::title", G_CALLBACK(on_title_changed), window_);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(keep_on_workbench), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));

@@ -1,6 +1,6 @@
 // The console window "console" on WebKitGTK: built on demand, its webview in
 // the app's web context without any bridge, the service-worker blocking script
-// in every page, page loads reported to PAGE_LOAD, the window title kept equal
+// in every page, page loads reported to its page load, the window title kept equal
 // to the page title, and its own hide and quit keys. It stays on the workbench's origin (the
 // one of the URL it was last told to load): links elsewhere open in the system's browser.
 #pragma once
@@ -26,6 +26,7 @@ class GtkConsoleWindow final : public ConsoleWindow {
   void evaluate(const std::string& script) override;
   std::optional<std::string> title() override;
   void clear_local_storage(const std::string& host) override;
+  ConsolePageLoad& page_load() override { return page_load_; }
 
  private:
   void build(const std::string& url);  // on the UI thread
@@ -40,6 +41,7 @@ class GtkConsoleWindow final : public ConsoleWindow {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::string workbench_url_;
+  ConsolePageLoad page_load_;
 };
 
 }  // namespace rdk

@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "platform/page_load.h"
 
 namespace rdk {
 
@@ -33,6 +34,9 @@ class ConsoleWindow {
   // Clears the local storage that the web engine keeps for pages of `host` and
   // returns once that is done (or has failed); other sites' storage stays.
   virtual void clear_local_storage(const std::string& host) = 0;
+  // The load of the window's page. Callers mark their own navigations started
+  // before they ask for them; the window reports the rest.
+  virtual ConsolePageLoad& page_load() = 0;
 };
 
 // A desktop notification. Choosing it brings the main window forward; a later

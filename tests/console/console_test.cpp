@@ -17,7 +17,6 @@
 #include "console/console_url.h"
 #include "console/console_watchdog.h"
 #include "console/console_window.h"
-#include "console/page_load.h"
 #include "console/port_probe.h"
 #include "console/website_data.h"
 #include "support/address_space.h"
@@ -151,8 +150,8 @@ class Watchdog : public testing::Test {
  protected:
   void SetUp() override {
     shell.console_window.present = true;
-    PAGE_LOAD.started();
-    PAGE_LOAD.finished();
+    shell.console_window.page.started();
+    shell.console_window.page.finished();
   }
   // What a show hands the watchdog: the URL on the address it checked.
   static std::string url_of(uint16_t port) { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
@@ -171,10 +170,11 @@ class Watchdog : public testing::Test {
   // Runs the watchdog for `checks` checks (each starts with the window lookup).
   std::vector<std::string> run(int checks, uint16_t port, WatchdogTiming timing = {1ms, 1h}) {
     shell.console_window.checks_left = checks;
-    run_console_watchdog(shell, url_of(port), port, timing);
+    ConsoleWatchdog(shell.console_window, pool, timing).run(url_of(port), port);
     return calls();
   }
   test::TempHome home;
+  BlockingPool pool;
   test::FakeShell shell;
 };
 
@@ -187,7 +187,8 @@ TEST_F(Watchdog, LoadsTheUrlOnceWhenTheWorkbenchComesBack) {
   const uint16_t port = test::closed_port();
   std::optional<test::LoopbackListener> workbench;
   shell.console_window.checks_left = 5;
-  std::thread watchdog([&] { run_console_watchdog(shell, url_of(port), port, {20ms, 1h}); });
+  ConsoleWatchdog dog(shell.console_window, pool, {20ms, 1h});
+  std::thread watchdog([&] { dog.run(url_of(port), port); });
   while (checks_started() < 2) std::this_thread::sleep_for(1ms);
   workbench.emplace(port);
   watchdog.join();
@@ -205,7 +206,8 @@ TEST_F(Watchdog, LoadsNothingWhereAnotherUserTookThePort) {
   const uint16_t port = test::closed_port();
   std::optional<test::OtherUsersListener> other;
   shell.console_window.checks_left = 5;
-  std::thread watchdog([&] { run_console_watchdog(shell, url_of(port), port, {20ms, 1h}); });
+  ConsoleWatchdog dog(shell.console_window, pool, {20ms, 1h});
+  std::thread watchdog([&] { dog.run(url_of(port), port); });
   while (checks_started() < 2) std::this_thread::sleep_for(1ms);
   other.emplace(kNobody, "127.0.0.1", port);
   watchdog.join();
@@ -217,30 +219,31 @@ TEST_F(Watchdog, LoadsAFailedOrStuckPageAgainButLeavesOneStillLoading) {
   using Clock = ConsolePageLoad::Clock;
   struct Case {
     const char* page;
-    std::function<void()> load;
+    std::function<void(ConsolePageLoad&)> load;
     bool reloaded;
   } cases[] = {
-      {"still loading", [] { PAGE_LOAD.started(); }, false},
+      {"still loading", [](ConsolePageLoad& page) { page.started(); }, false},
       {"failed, showing the error page",
-       [] {
-         PAGE_LOAD.started();
-         PAGE_LOAD.failed();
-         PAGE_LOAD.finished();
-         PAGE_LOAD.started();  // the error page
-         PAGE_LOAD.finished();
+       [](ConsolePageLoad& page) {
+         page.started();
+         page.failed();
+         page.finished();
+         page.started();  // the error page
+         page.finished();
        },
        true},
       {"failed, then loaded anew",
-       [] {
-         PAGE_LOAD.started();
-         PAGE_LOAD.failed();
-         PAGE_LOAD.started();
-         PAGE_LOAD.finished();
-         PAGE_LOAD.started();
-         PAGE_LOAD.finished();
+       [](ConsolePageLoad& page) {
+         page.started();
+         page.failed();
+         page.started();
+         page.finished();
+         page.started();
+         page.finished();
        },
        false},
-      {"unfinished for longer than the limit", [] { PAGE_LOAD.started(Clock::now() - 2min); }, true},
+      {"unfinished for longer than the limit", [](ConsolePageLoad& page) { page.started(Clock::now() - 2min); },
+       true},
   };
   test::LoopbackListener workbench;
   const std::string url = "navigate " + url_of(workbench.port());
@@ -248,8 +251,8 @@ TEST_F(Watchdog, LoadsAFailedOrStuckPageAgainButLeavesOneStillLoading) {
     test::FakeShell fresh;
     fresh.console_window.present = true;
     fresh.console_window.checks_left = 2;
-    c.load();
-    run_console_watchdog(fresh, url_of(workbench.port()), workbench.port(), {1ms, 1min});
+    c.load(fresh.console_window.page);
+    ConsoleWatchdog(fresh.console_window, pool, {1ms, 1min}).run(url_of(workbench.port()), workbench.port());
     std::vector<std::string> navigations;
     for (const std::string& call : fresh.console_window.recorded()) {
       if (call.starts_with("navigate ")) navigations.push_back(call);
@@ -288,9 +291,10 @@ TEST_F(Watchdog, ALaterShowRetargetsTheOneWatchdogOfTheWindow) {
   const std::string old_url = url_of(port) + "old?ticket=1";
   const std::string new_url = url_of(port) + "new?ticket=2";
   shell.console_window.checks_left = 12;
-  std::thread watchdog([&] { run_console_watchdog(shell, old_url, port, {20ms, 1h}); });
+  ConsoleWatchdog dog(shell.console_window, pool, {20ms, 1h});
+  std::thread watchdog([&] { dog.run(old_url, port); });
   while (checks_started() < 2) std::this_thread::sleep_for(1ms);
-  watch_console(shell, new_url, port, {20ms, 1h});
+  dog.watch(new_url, port);
   workbench.reset();
   const int at_restart = checks_started() + 3;
   while (checks_started() < at_restart) std::this_thread::sleep_for(1ms);
@@ -301,51 +305,53 @@ TEST_F(Watchdog, ALaterShowRetargetsTheOneWatchdogOfTheWindow) {
   EXPECT_THAT(seen, Not(Contains("navigate " + old_url)));
 }
 
-// A show starts a detached watchdog that keeps its shell: shells here are never freed.
-test::FakeShell& lasting_shell() { return *new test::FakeShell(); }
-
-TEST(ShowConsoleWindow, CreatesTheWindowAfterRemovingStaleServiceWorkers) {
+// The shows of one console window, whose watchdog runs on the pool here.
+class ShowConsoleWindow : public testing::Test {
+ protected:
   test::TempHome home;
+  BlockingPool pool;
+  test::FakeShell shell;
+  ConsoleShows shows{shell.console_window, pool};
+};
+
+TEST_F(ShowConsoleWindow, CreatesTheWindowAfterRemovingStaleServiceWorkers) {
   test::LoopbackListener workbench;
   fs::create_directories(service_workers_dir());
-  test::FakeShell& shell = lasting_shell();
   shell.console_window.checks_left = 1;  // the watchdog ends at its first check
-  PAGE_LOAD.started();
-  PAGE_LOAD.finished();
+  shell.console_window.page.started();
+  shell.console_window.page.finished();
   const std::string port = std::to_string(workbench.port());
-  ASSERT_TRUE(show_console_window(shell, "http://localhost:" + port + "/api/auth/auto?ticket=t"));
+  ASSERT_TRUE(shows.show("http://localhost:" + port + "/api/auth/auto?ticket=t"));
   EXPECT_FALSE(fs::exists(service_workers_dir()));
-  EXPECT_FALSE(PAGE_LOAD.loaded()) << "a new load began";
+  EXPECT_FALSE(shell.console_window.page.loaded()) << "a new load began";
   // On the address where the workbench listens, not the name (whose first address is ::1).
   EXPECT_THAT(shell.console_window.recorded(),
               ElementsAre("exists", "exists", "create http://127.0.0.1:" + port + "/api/auth/auto?ticket=t"));
 }
 
-TEST(ShowConsoleWindow, RetargetsAnExistingWindow) {
-  test::TempHome home;
+TEST_F(ShowConsoleWindow, RetargetsAnExistingWindow) {
   test::LoopbackListener workbench;
-  test::FakeShell& shell = lasting_shell();
   shell.console_window.present = true;
   shell.console_window.checks_left = 2;
   const std::string url = "http://127.0.0.1:" + std::to_string(workbench.port()) + "/";
-  ASSERT_TRUE(show_console_window(shell, url));
+  ASSERT_TRUE(shows.show(url));
   EXPECT_THAT(shell.console_window.recorded(),
               ElementsAre("exists", "unminimize", "show", "focus", "exists", "navigate " + url));
 }
 
 // Another user listens on the workbench's port: the window is neither built nor
 // sent anywhere, and the show says why.
-TEST(ShowConsoleWindow, LoadsNothingWhenOnlyAnotherUserListens) {
+TEST_F(ShowConsoleWindow, LoadsNothingWhenOnlyAnotherUserListens) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
-  test::TempHome home;
   const uint16_t port = test::closed_port();
   test::OtherUsersListener other(kNobody, "127.0.0.1", port);
   ASSERT_TRUE(other.listening());
   const std::string url = "http://localhost:" + std::to_string(port) + "/api/auth/auto?ticket=t";
   for (const bool shown : {false, true}) {
-    test::FakeShell& shell = lasting_shell();
+    test::FakeShell shell;
+    ConsoleShows shows(shell.console_window, pool);
     shell.console_window.present = shown;
-    const Status s = show_console_window(shell, url);
+    const Status s = shows.show(url);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error(), "监听工作台端口 " + std::to_string(port) + " 的程序不属于当前用户，未打开工作台");
     EXPECT_THAT(shell.console_window.recorded(),
@@ -353,20 +359,19 @@ TEST(ShowConsoleWindow, LoadsNothingWhenOnlyAnotherUserListens) {
   }
 }
 
-TEST(ShowConsoleWindow, StopsWhenTheWindowRefusesTheFocusOrCannotBeBuilt) {
-  test::TempHome home;
-  test::FakeShell& refusing = lasting_shell();
-  refusing.console_window.present = true;
-  refusing.console_window.focus_error = "no focus";
-  Status s = show_console_window(refusing, "http://127.0.0.1:1/");
+TEST_F(ShowConsoleWindow, StopsWhenTheWindowRefusesTheFocusOrCannotBeBuilt) {
+  shell.console_window.present = true;
+  shell.console_window.focus_error = "no focus";
+  Status s = shows.show("http://127.0.0.1:1/");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error(), "no focus");
-  EXPECT_THAT(refusing.console_window.recorded(), Not(Contains(testing::StartsWith("navigate"))));
+  EXPECT_THAT(shell.console_window.recorded(), Not(Contains(testing::StartsWith("navigate"))));
 
   test::LoopbackListener workbench;
-  test::FakeShell& failing = lasting_shell();
+  test::FakeShell failing;
+  ConsoleShows failing_shows(failing.console_window, pool);
   failing.console_window.create_error = "控制台窗口创建无响应";
-  s = show_console_window(failing, "http://127.0.0.1:" + std::to_string(workbench.port()) + "/");
+  s = failing_shows.show("http://127.0.0.1:" + std::to_string(workbench.port()) + "/");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error(), "控制台窗口创建无响应");
 }
@@ -392,43 +397,43 @@ TEST(TrayConsoleTarget, BuildsTheUrlFromTheConfiguration) {
   }
 }
 
-TEST(OpenConsoleFromTray, OpensTheWorkbenchThatAlreadyListensWhenTheStartFails) {
+class OpenConsoleFromTray : public testing::Test {
+ protected:
   test::TempHome home;
+  BlockingPool pool;
+  test::FakeShell shell;
+  ConsoleShows console{shell.console_window, pool};
+};
+
+TEST_F(OpenConsoleFromTray, OpensTheWorkbenchThatAlreadyListensWhenTheStartFails) {
   test::LoopbackListener workbench;
   test::write_file(home.path() / ".roamdesk/v2/config.json",
                    R"({"ui":{"port":)" + std::to_string(workbench.port()) + R"(,"autoLoginToken":"tok"}})");
-  test::FakeShell& shell = lasting_shell();
   shell.console_window.checks_left = 1;
-  BlockingPool pool;
-  open_console_from_tray(shell, pool, [] { return Result<Json>(Failure{"已在运行"}); });
+  open_console_from_tray(shell, console, pool, [] { return Result<Json>(Failure{"已在运行"}); });
   EXPECT_THAT(shell.console_window.recorded(),
               Contains("create http://127.0.0.1:" + std::to_string(workbench.port()) + "/api/auth/auto?ticket=tok"));
   EXPECT_THAT(shell.recorded(), ElementsAre());
 }
 
-TEST(OpenConsoleFromTray, BringsThePanelForwardWithTheReasonWhenAnotherUserHoldsThePort) {
+TEST_F(OpenConsoleFromTray, BringsThePanelForwardWithTheReasonWhenAnotherUserHoldsThePort) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
-  test::TempHome home;
   const uint16_t port = test::closed_port();
   test::OtherUsersListener other(kNobody, "127.0.0.1", port);
   ASSERT_TRUE(other.listening());
   test::write_file(home.path() / ".roamdesk/v2/config.json",
                    R"({"ui":{"port":)" + std::to_string(port) + R"(,"autoLoginToken":"tok"}})");
-  test::FakeShell& shell = lasting_shell();
-  BlockingPool pool;
-  open_console_from_tray(shell, pool, [] { return Result<Json>(Json::object()); });
+  open_console_from_tray(shell, console, pool, [] { return Result<Json>(Json::object()); });
   EXPECT_THAT(shell.recorded(), ElementsAre("show_main_window", R"(emit tray-console-error "监听工作台端口 )" +
                                                                     std::to_string(port) + R"( 的程序不属于当前用户，未打开工作台")"));
   EXPECT_THAT(shell.console_window.recorded(), Not(Contains(testing::StartsWith("create"))));
 }
 
-TEST(OpenConsoleFromTray, BringsThePanelForwardWithTheStartErrorWhenNothingListens) {
-  test::TempHome home;
+TEST_F(OpenConsoleFromTray, BringsThePanelForwardWithTheStartErrorWhenNothingListens) {
   test::write_file(home.path() / ".roamdesk/v2/config.json",
                    R"({"ui":{"port":)" + std::to_string(test::closed_port()) + "}}");
-  test::FakeShell& shell = lasting_shell();
-  BlockingPool pool;
-  open_console_from_tray(shell, pool, [] { return Result<Json>(Failure{"启动失败：组件下载失败"}); }, {3, 1ms});
+  open_console_from_tray(shell, console, pool, [] { return Result<Json>(Failure{"启动失败：组件下载失败"}); },
+                         {3, 1ms});
   EXPECT_THAT(shell.recorded(), ElementsAre("show_main_window", R"(emit tray-console-error "启动失败：组件下载失败")"));
   EXPECT_THAT(shell.console_window.recorded(), ElementsAre());
 }
@@ -437,10 +442,11 @@ TEST(OpenConsoleFromTray, BringsThePanelForwardWithTheStartErrorWhenNothingListe
 // thread) is refused its thread: the panel comes forward with the error and the
 // process goes on. Exits 0, or prints what went wrong.
 [[noreturn]] void start_open_console_from_tray_without_threads() {
-  test::FakeShell& shell = lasting_shell();
   BlockingPool pool;
+  test::FakeShell shell;
+  ConsoleShows console(shell.console_window, pool);
   test::limit_address_space(1 << 20);
-  start_open_console_from_tray(shell, pool);
+  start_open_console_from_tray(shell, console, pool);
   const std::vector<std::string> calls = shell.recorded();
   std::string fault;
   if (calls.size() != 2 || calls[0] != "show_main_window" || !calls[1].starts_with("emit tray-console-error \"")) {
@@ -451,7 +457,7 @@ TEST(OpenConsoleFromTray, BringsThePanelForwardWithTheStartErrorWhenNothingListe
   std::_Exit(fault.empty() ? 0 : 1);
 }
 
-TEST(OpenConsoleFromTray, ThreadTheSystemRefusesBringsThePanelForwardWithTheError) {
+TEST_F(OpenConsoleFromTray, ThreadTheSystemRefusesBringsThePanelForwardWithTheError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(start_open_console_from_tray_without_threads(), testing::ExitedWithCode(0), "");
 }
@@ -463,10 +469,13 @@ TEST(ConsoleOpen, PortWaitsLeaveTheCommandWorkersFree) {
   test::TempHome home;
   test::ThreadUiExecutor ui;
   CommandSurface surface(ui);
-  test::FakeShell& shell = lasting_shell();
+  test::FakeShell shell;
   shell.console_window.checks_left = 1;
+  ConsoleShows console(shell.console_window, surface.blocking_pool());
   SharedTrayItems tray(TrayItems{});
-  plug_app_commands(surface, shell, tray, [](bool) { return Status{}; });
+  plug_app_commands(surface, {.shell = shell, .console = console, .tray = tray, .change_tray = [](bool) {
+                                return Status{};
+                              }});
   const uint16_t port = test::closed_port();
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
 

@@ -215,9 +215,12 @@ TEST_F(BridgeTest, OpensOnlyAllowedUrls) {
 }
 
 TEST(TrayMenuChoice, BringsThePanelForwardBeforeTellingIt) {
-  test::FakeShell shell;
   BlockingPool pool;
-  for (const char* id : {"connect", "disconnect", "open", "status", "quit"}) on_tray_menu_choice(id, shell, pool);
+  test::FakeShell shell;
+  ConsoleShows console(shell.console_window, pool);
+  for (const char* id : {"connect", "disconnect", "open", "status", "quit"}) {
+    on_tray_menu_choice(id, shell, console, pool);
+  }
   EXPECT_THAT(shell.recorded(), ElementsAre("show_main_window", R"(emit tray-action "connect")", "show_main_window",
                                             R"(emit tray-action "disconnect")", "show_main_window", "quit"));
 }

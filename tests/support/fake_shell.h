@@ -31,6 +31,7 @@ class FakeConsole : public ConsoleWindow {
     std::lock_guard lock(mutex_);
     return window_title;
   }
+  ConsolePageLoad& page_load() override { return page; }
 
   std::vector<std::string> recorded() {
     std::lock_guard lock(mutex_);
@@ -46,6 +47,7 @@ class FakeConsole : public ConsoleWindow {
   std::optional<int> checks_left;  // exists() turns false after this many calls
   std::string create_error;
   std::string focus_error;
+  ConsolePageLoad page;  // driven by the test as the webview would
 
  private:
   Status record(std::string call, const std::string& error = "") {

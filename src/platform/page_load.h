@@ -1,5 +1,6 @@
-// The console page's load, as its webview reports it on the UI thread, read by
-// the watchdog to tell a page that failed or got stuck from one still loading.
+// The console page's load: the console window owns it and its webview reports to
+// it on the UI thread; the watchdog reads it to tell a page that failed or got
+// stuck from one still loading.
 #pragma once
 
 #include <chrono>
@@ -31,8 +32,5 @@ class ConsolePageLoad {
   bool failed_ = false;
   bool error_page_next_ = false;
 };
-
-// The page of the one console window.
-inline ConsolePageLoad PAGE_LOAD;
 
 }  // namespace rdk

@@ -1,4 +1,4 @@
-#include "console/page_load.h"
+#include "platform/page_load.h"
 
 namespace rdk {
 
