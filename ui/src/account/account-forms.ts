@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { accountClaimUrl } from "../runtime/config";
 import { errorText, openUrl } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
@@ -27,7 +28,7 @@ async function submit(p: Panel, form: SignInForm): Promise<void> {
   const email = form.email.value.trim();
   const password = form.password.value;
   if (!email || !password) {
-    p.showToast("请输入邮箱和密码");
+    p.showToast(texts.enter_email_password());
     return;
   }
   await withBusyButton(
@@ -39,10 +40,10 @@ async function submit(p: Panel, form: SignInForm): Promise<void> {
         if (p.vm.daemonBindingLapses) p.showToast(SIGN_IN_AGAIN);
         else form.succeeded(p, p.vm.signedInEmail ?? email);
       } catch (reason) {
-        p.showToast(`登录失败：${errorText(reason)}`);
+        p.showToast(texts.sign_in_failed({ error: errorText(reason) }));
       }
     },
-    { running: "登录中…", idle: "登录" },
+    { running: texts.signing_in(), idle: texts.sign_in() },
   );
   renderAccountCard(p);
 }
@@ -63,7 +64,7 @@ export async function signOut(p: Panel): Promise<void> {
   try {
     unended = await endPanelSession();
   } catch (reason) {
-    p.showToast(`退出登录失败：${errorText(reason)}`);
+    p.showToast(texts.sign_out_failed({ error: errorText(reason) }));
     return;
   }
   forgetDaemonSession();
@@ -72,11 +73,7 @@ export async function signOut(p: Panel): Promise<void> {
   p.changes.announce("account");
   forgetLoginQr(p);
   p.el.homePassword.value = "";
-  p.showToast(
-    unended
-      ? "已在本机退出登录，但未能在服务端结束此账号的其他会话（包括后台服务的会话），它们仍然有效，请稍后重试"
-      : "已退出登录（配置保留，重新登录即可恢复）",
-  );
+  p.showToast(unended ? texts.signed_out_sessions_live() : texts.signed_out());
   applyPageGate(p);
   renderAccountCard(p);
   await refreshDaemonStatus(p);
@@ -92,9 +89,9 @@ async function retryEndingSessions(p: Panel): Promise<void> {
       // A sign-out meanwhile has the newer word.
       if (p.vm.unendedSession !== session) return;
       p.vm.unendedSession = still;
-      p.showToast(still ? "仍未能在服务端结束此账号的会话，请检查网络后重试" : "已在服务端结束此账号的全部会话（包括后台服务的会话）");
+      p.showToast(still ? texts.sessions_still_live() : texts.sessions_ended());
     },
-    { running: "正在结束会话…", idle: "重试结束会话" },
+    { running: texts.ending_sessions(), idle: texts.retry_ending_sessions() },
   );
   renderAccountCard(p);
 }
@@ -105,7 +102,7 @@ export function wireAccount(p: Panel): void {
     email: el.authEmailInput,
     password: el.authPasswordInput,
     button: el.login,
-    succeeded: (p, email) => p.showToast(`已登录 ${email}，设备已绑定账号`),
+    succeeded: (p, email) => p.showToast(texts.signed_in_bound({ email })),
   });
   wireForm(p, {
     email: el.homeEmail,
@@ -113,7 +110,7 @@ export function wireAccount(p: Panel): void {
     button: el.homeLogin,
     succeeded: (p, email) => {
       setVisible(p.el.qrGate, false);
-      p.showToast(`已登录 ${email}，手机扫码即可连接`);
+      p.showToast(texts.signed_in_scan({ email }));
     },
   });
   el.logout.addEventListener("click", () => void signOut(p));

@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { phonesNewestFirst, type PairedPhone } from "../model/phones";
 import { backendClient } from "../session/backend-client";
 import { storedSession } from "../session/panel-session";
@@ -7,7 +8,7 @@ import { storedSession } from "../session/panel-session";
 
 export async function readActivePhones(): Promise<PairedPhone[]> {
   // Without a session the read would go out as anonymous, whose refusal says nothing useful.
-  if (!(await storedSession())) throw new Error("登录已失效，请退出后重新登录");
+  if (!(await storedSession())) throw new Error(texts.session_lapsed());
   const { data, error } = await backendClient().from("paired_phones").select("id, label, joined_at").is("revoked_at", null);
   if (error) throw new Error(error.message);
   return phonesNewestFirst(data ?? []);

@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { errorText } from "../runtime/bridge";
 import { setText, setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
@@ -32,9 +33,9 @@ export function phonesAccountChanged(p: Panel): void {
 }
 
 function noteText(list: PhoneList): string | null {
-  if (list.state === "unread") return "读取中…";
-  if (list.state === "failed") return `手机列表读取失败：${list.error}`;
-  return list.phones.length === 0 ? "还没有手机接入" : null;
+  if (list.state === "unread") return texts.loading();
+  if (list.state === "failed") return texts.phones_list_failed({ error: list.error });
+  return list.phones.length === 0 ? texts.phones_none() : null;
 }
 
 function phoneRow(doc: Document, name: string, joined: string): HTMLElement {

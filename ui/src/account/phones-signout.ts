@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { errorText } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
@@ -18,16 +19,17 @@ async function rebindDaemon(p: Panel, email: string, password: string): Promise<
   await bindDaemon(p);
 }
 
+type FailureText = (values: { error: string }) => string;
+
 // Each step with the text that tells how far the run got when it fails.
-function steps(p: Panel, email: string, password: string): [string, () => Promise<unknown>][] {
-  const unbound = "其他登录已结束，但本机后台服务未能重新绑定：{error}";
+function steps(p: Panel, email: string, password: string): [FailureText, () => Promise<unknown>][] {
   return [
     // Becomes the panel's session: the one that stays.
-    ["登录失败：{error}", () => accountSignIn(email, password)],
-    ["其他登录未能结束：{error}", endOtherSessions],
-    [unbound, () => rebindDaemon(p, email, password)],
-    [unbound, () => restartRunningDataPlane(p)],
-    ["其他登录已结束，但手机列表未能更新：{error}", revokePairedPhones],
+    [texts.sign_in_failed, () => accountSignIn(email, password)],
+    [texts.phones_sign_out_failed, endOtherSessions],
+    [texts.phones_sign_out_unbound, () => rebindDaemon(p, email, password)],
+    [texts.phones_sign_out_unbound, () => restartRunningDataPlane(p)],
+    [texts.phones_sign_out_list_failed, revokePairedPhones],
   ];
 }
 
@@ -39,7 +41,7 @@ async function runSteps(p: Panel, email: string, password: string): Promise<bool
       await step();
     } catch (reason) {
       if (p.vm.signOuts !== signOuts) return false;
-      throw new Error(failed.replace("{error}", () => errorText(reason)));
+      throw new Error(failed({ error: errorText(reason) }));
     }
     if (p.vm.signOuts !== signOuts) {
       // The sign-out may have come before this run's sign-in stored its session.
@@ -72,7 +74,7 @@ async function confirm(p: Panel): Promise<void> {
   el.phonesPasswordInput.value = "";
   if (!email) return;
   if (!password) {
-    setConfirm(p, true, "请输入账号密码");
+    setConfirm(p, true, texts.enter_account_password());
     return;
   }
   setConfirm(p, true, null);
@@ -89,9 +91,9 @@ async function confirm(p: Panel): Promise<void> {
       setConfirm(p, false, null);
       void refreshDaemonStatus(p);
       await readPhones(p);
-      p.showToast("已让所有手机下线，本机保持登录");
+      p.showToast(texts.phones_signed_out());
     },
-    { running: "处理中…", idle: "确认下线" },
+    { running: texts.working(), idle: texts.confirm_sign_out_phones() },
   );
   el.phonesCancel.disabled = false;
 }

@@ -1,3 +1,5 @@
+import * as texts from "../generated/texts";
+
 // The phones that joined the account through a login code, and how the card shows them.
 
 export interface PairedPhone {
@@ -25,7 +27,7 @@ export function initialPhonesCard(): PhonesCard {
 }
 
 export function phoneName(label: string): string {
-  return label || "手机";
+  return label || texts.phone_default_name();
 }
 
 // Rows of the backend's `paired_phones`, newest first.

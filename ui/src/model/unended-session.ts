@@ -1,3 +1,5 @@
+import * as texts from "../generated/texts";
+
 // A session that a sign-out ended here but not at the backend (unreachable, or failing): the
 // account's other sessions, the daemon's among them, still live. The panel keeps it in memory
 // only, to try again to end them all.
@@ -11,7 +13,5 @@ export interface UnendedSession {
 
 // The account card's line while such a session is kept.
 export function unendedSessionText(session: UnendedSession): string {
-  return session.email
-    ? `未能在服务端结束账号 ${session.email} 的登录：它的其他会话（包括后台服务的会话）仍然有效。`
-    : "未能在服务端结束此账号的登录：它的其他会话（包括后台服务的会话）仍然有效。";
+  return session.email ? texts.unended_session_email({ email: session.email }) : texts.unended_session();
 }

@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { errorText } from "../runtime/bridge";
 import { publicAccessBaseUrl } from "../runtime/config";
 import { setText, setVisible } from "../runtime/elements";
@@ -54,7 +55,7 @@ export async function showLoginQr(p: Panel): Promise<void> {
   } catch (reason) {
     if (pairing.stops !== stops) return;
     setVisible(el.qrBox, false);
-    showHint(p, `登录票据创建失败：${errorText(reason)}`);
+    showHint(p, texts.ticket_failed({ error: errorText(reason) }));
   }
 }
 
@@ -92,8 +93,8 @@ async function pollTicket(p: Panel, id: string): Promise<void> {
   pairing.qrQuietUntil = Date.now() + QUIET_AFTER_REDEMPTION_MS;
   const label = phoneName(state.deviceLabel);
   setVisible(p.el.qrBox, false);
-  showHint(p, `📱 ${label} 已接入`);
-  p.showToast(`${label} 已扫码接入`);
+  showHint(p, texts.phone_joined_hint({ phone: label }));
+  p.showToast(texts.phone_joined_toast({ phone: label }));
   p.changes.announce("phoneJoined");
 }
 

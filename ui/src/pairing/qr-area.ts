@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { bindDaemon, restartRunningDataPlane } from "../session/daemon-binding";
 import { sessionUserId } from "../session/panel-session";
 import { errorText } from "../runtime/bridge";
@@ -22,7 +23,7 @@ export async function renderQrArea(p: Panel): Promise<void> {
     forgetLoginQr(p);
     setVisible(el.qrBox, false);
     setVisible(el.qrGate, false);
-    showHint(p, "点「连接」后，此处显示登录二维码。");
+    showHint(p, texts.qr_hint_connect());
     return;
   }
   if (Date.now() < pairing.qrQuietUntil) return;
@@ -55,18 +56,18 @@ async function rebindOnce(p: Panel, network: Network): Promise<boolean> {
     const appUid = await sessionUserId().catch(() => null);
     if (leftAlone()) return false;
     if (appUid && appUid !== network.uid) {
-      await rebind(p, "已把本机绑定到当前登录账号", "账号绑定失败：");
+      await rebind(p, texts.rebound(), texts.rebind_failed);
       return true;
     }
   }
   if (network.authBound !== true) {
-    await rebind(p, "已切换到账号网络", "账号网络切换失败：");
+    await rebind(p, texts.account_network_joined(), texts.account_network_failed);
     return true;
   }
   return false;
 }
 
-async function rebind(p: Panel, doneToast: string, failurePrefix: string): Promise<void> {
+async function rebind(p: Panel, doneToast: string, failed: (values: { error: string }) => string): Promise<void> {
   p.pairing.rebindAttempted = true;
   try {
     await bindDaemon(p);
@@ -74,6 +75,6 @@ async function rebind(p: Panel, doneToast: string, failurePrefix: string): Promi
     p.showToast(p.vm.daemonBindingLapses ? SIGN_IN_AGAIN : doneToast);
     await refreshDaemonStatus(p);
   } catch (reason) {
-    p.showToast(`${failurePrefix}${errorText(reason)}`);
+    p.showToast(failed({ error: errorText(reason) }));
   }
 }

@@ -1,9 +1,11 @@
+import * as texts from "../generated/texts";
 import { setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
 import { showHint } from "./login-qr";
 import { paintMosaic } from "./mosaic";
 
-export const SIGN_IN_AGAIN = "后台服务只拿到一小时内有效的登录态：请重新登录一次，手机才能一直接入。";
+// The language is chosen once per page, before this module is read.
+export const SIGN_IN_AGAIN = texts.sign_in_again();
 
 // Nobody signed in: the blurred mosaic with the sign-in form, announced by two pulses. True when
 // the gate has just appeared.

@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import type { Session } from "@supabase/auth-js";
 import { backendClient } from "../session/backend-client";
 import { storedSession } from "../session/panel-session";
@@ -23,7 +24,7 @@ export async function freshAccessToken(): Promise<string> {
   } catch {
     return endExpiredSession();
   }
-  if (!session?.access_token) throw "请先登录：桌面端登录后才会生成接入二维码";
+  if (!session?.access_token) throw texts.sign_in_first();
   const expiry = (session.expires_at ?? 0) * 1000;
   if (expiry === 0 || expiry - Date.now() >= TOKEN_MARGIN_MS) return session.access_token;
 
@@ -38,14 +39,14 @@ async function endExpiredSession(): Promise<never> {
   await backendClient()
     .auth.signOut()
     .catch(() => {});
-  throw "登录已过期，请重新登录后再生成二维码";
+  throw texts.sign_in_expired_qr();
 }
 
 export async function createPairingTicket(): Promise<PairingTicket> {
   await freshAccessToken();
   const { data, error } = await backendClient().from("pairing_tickets").insert({}).select("id, expires_at").maybeSingle();
   if (error) throw error.message;
-  if (!data) throw "未知错误";
+  if (!data) throw texts.unknown_error();
   return { id: String(data.id), expiresAt: Date.parse(data.expires_at) };
 }
 

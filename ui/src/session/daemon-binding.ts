@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { invoke } from "../runtime/bridge";
 import type { Panel } from "../runtime/panel";
 import { loadDaemonSession, storeDaemonSession } from "./daemon-session";
@@ -20,7 +21,7 @@ export async function bindDaemonToAccount(): Promise<boolean> {
     return true;
   }
   const accessToken = await sessionAccessToken();
-  if (!accessToken) throw new Error("登录态获取失败，请重新登录");
+  if (!accessToken) throw new Error(texts.sign_in_unavailable());
   await invoke("daemon_bind_auth", { accessToken, refreshToken: null });
   return false;
 }

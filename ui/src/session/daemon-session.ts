@@ -1,3 +1,4 @@
+import * as texts from "../generated/texts";
 import { backendProjectUrl, backendPublishableKey } from "../runtime/config";
 import { backendOrigin } from "./backend-client";
 
@@ -54,13 +55,13 @@ async function sessionFromReply(response: Response): Promise<DaemonSession> {
 // A new session in place of the one `refreshToken` belongs to (which the backend then retires).
 export async function renewSession(refreshToken: string): Promise<DaemonSession> {
   const response = await tokenRequest("refresh_token", { refresh_token: refreshToken });
-  if (!response.ok) throw new Error(`会话续期失败（HTTP ${response.status}）`);
+  if (!response.ok) throw new Error(texts.session_renewal_failed_http({ status: response.status }));
   return sessionFromReply(response);
 }
 
 export async function mintDaemonSession(email: string, password: string): Promise<DaemonSession> {
   const response = await tokenRequest("password", { email, password });
-  if (!response.ok) throw new Error(`daemon 会话铸建失败（HTTP ${response.status}）`);
+  if (!response.ok) throw new Error(texts.daemon_session_failed_http({ status: response.status }));
   return sessionFromReply(response);
 }
 

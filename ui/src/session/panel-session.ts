@@ -1,11 +1,10 @@
+import * as texts from "../generated/texts";
 import { isAuthRetryableFetchError, type Session } from "@supabase/auth-js";
 import { backendClient, backendOrigin, panelSessionKey } from "./backend-client";
 import type { UnendedSession } from "../model/unended-session";
 import { renewSession } from "./daemon-session";
 
 // The panel's own account session, as the backend client keeps it in local storage.
-
-const WRONG_CREDENTIALS = "邮箱或密码不正确";
 
 // The session through the client, which first renews an access token that has run out.
 export async function storedSession(): Promise<Session | null> {
@@ -35,7 +34,7 @@ export async function accountSignIn(email: string, password: string): Promise<st
   const result = await backendClient()
     .auth.signInWithPassword({ email, password })
     .catch(() => null);
-  if (!result || result.error) throw new Error(WRONG_CREDENTIALS);
+  if (!result || result.error) throw new Error(texts.wrong_credentials());
   return result.data.session?.user?.email ?? result.data.user?.email ?? null;
 }
 
@@ -44,12 +43,12 @@ export async function accountSignIn(email: string, password: string): Promise<st
 // underneath it reports every failure.
 export async function endOtherSessions(): Promise<void> {
   const accessToken = await sessionAccessToken();
-  if (!accessToken) throw new Error("登录态获取失败，请重新登录");
+  if (!accessToken) throw new Error(texts.sign_in_unavailable());
   const { error } = await backendClient().auth.admin.signOut(accessToken, "others");
   if (!error) return;
   // A server or network failure comes without a message of its own.
   if (!isAuthRetryableFetchError(error)) throw new Error(error.message);
-  throw new Error(error.status ? `账号服务暂时无法访问（HTTP ${error.status}）` : "账号服务暂时无法访问");
+  throw new Error(error.status ? texts.account_service_unreachable_http({ status: error.status }) : texts.account_service_unreachable());
 }
 
 function unended(stored: Partial<Session> | null): UnendedSession | null {
