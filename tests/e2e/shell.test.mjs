@@ -241,8 +241,9 @@ describe("tray", () => {
     });
     await app.driver.switchTo(handle);
     try {
-      // The auto-login URL redirects to the workbench's home page once the ticket matched.
-      await waitFor(async () => (await app.driver.execute("return location.href")) === `http://localhost:${workbenchPort}/`, {
+      // The auto-login URL redirects to the workbench's home page once the ticket matched; it was
+      // loaded on the address where the workbench listens.
+      await waitFor(async () => (await app.driver.execute("return location.href")) === `http://127.0.0.1:${workbenchPort}/`, {
         what: "the signed-in workbench",
         timeout: 30000,
       });
