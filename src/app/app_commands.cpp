@@ -23,7 +23,7 @@ Result<Json> as_reply(Status status) {
 void plug_app_commands(CommandSurface& surface, CommandParts parts) {
   AppShell& shell = parts.shell;
   SharedTrayItems& tray = parts.tray;
-  plug_daemon_commands(surface, note_status_poll);
+  plug_daemon_commands(surface, parts.daemon, note_status_poll);
   plug_manager_commands(surface, {.facts = workbench_facts,
                                   .window_shown_since = [&shell] { return shell.main_window_shown_since(); },
                                   .wakes = system_wakes});

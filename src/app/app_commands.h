@@ -4,6 +4,7 @@
 
 #include "console/console_window.h"
 #include "core/command_surface.h"
+#include "daemon/daemon_client.h"
 #include "platform/app_shell.h"
 #include "settings/settings_commands.h"
 #include "shell/tray_items.h"
@@ -14,6 +15,7 @@ namespace rdk {
 struct CommandParts {
   AppShell& shell;
   ConsoleShows& console;
+  daemon::DaemonClient& daemon;
   SharedTrayItems& tray;
   TrayVisibilityChange change_tray;
 };

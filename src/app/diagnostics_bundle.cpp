@@ -61,10 +61,11 @@ fs::path bundle_path(const std::optional<std::string>& requested, const fs::path
   return fs::absolute(path, ec);
 }
 
-Result<fs::path> write_diagnostics_bundle(const fs::path& archive, const std::string& toolkit) {
+Result<fs::path> write_diagnostics_bundle(const fs::path& archive, const daemon::DaemonClient& daemon,
+                                          const std::string& toolkit) {
   // Refused before the report costs its seconds; packing checks again.
   if (Status writable = may_write_archive(archive); !writable) return failed(writable.error());
-  const std::vector<ReportFile> files = gather_diagnostics(toolkit);
+  const std::vector<ReportFile> files = gather_diagnostics(daemon, toolkit);
   GError* error = nullptr;
   gchar* staging = g_dir_make_tmp("roamdesk-diagnostics-XXXXXX", &error);  // private (0700)
   if (!staging) {

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "core/command_surface.h"
+#include "daemon/daemon_client.h"
 
 namespace rdk {
 
-void plug_diagnostics_command(CommandSurface& surface, std::string toolkit);
+void plug_diagnostics_command(CommandSurface& surface, const daemon::DaemonClient& daemon, std::string toolkit);
 
 }  // namespace rdk

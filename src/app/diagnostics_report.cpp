@@ -55,8 +55,8 @@ std::string reply_text(const Result<Json>& reply) {
   return redact_json(reply.value()).dump(2) + "\n";
 }
 
-std::string daemon_status() {
-  auto endpoint = daemon::discover_endpoint();
+std::string daemon_status(const daemon::DaemonClient& daemon) {
+  auto endpoint = daemon.discover();
   if (!endpoint) return "failed: " + endpoint.error() + "\n";
   const daemon::AttemptOutcome reply =
       daemon::attempt(endpoint.value(), "GET", "/status", std::nullopt, std::chrono::seconds(3));
@@ -99,9 +99,8 @@ std::string port_line(uint16_t port, const char* role) {
   return line + "\n";
 }
 
-std::string ports(const Json& config) {
+std::string ports(const Json& config, const std::vector<uint16_t>& daemon_ports) {
   std::string lines;
-  const std::vector<uint16_t> daemon_ports = daemon::probe_ports();
   for (size_t i = 0; i < daemon_ports.size(); ++i) {
     lines += port_line(daemon_ports[i], i + 2 < daemon_ports.size() ? "RDK_DAEMON_PORT" : "daemon");
   }
@@ -165,18 +164,18 @@ std::vector<ReportFile> logs() {
 
 }  // namespace
 
-std::vector<ReportFile> gather_diagnostics(const std::string& toolkit) {
+std::vector<ReportFile> gather_diagnostics(const daemon::DaemonClient& daemon, const std::string& toolkit) {
   // The secrets of config.json and the token files first: every redaction below knows them.
   const Json config = read_user_config();
   remember_secret_members(config);
-  (void)daemon::read_daemon_tokens();
+  (void)daemon::read_daemon_tokens(daemon.places().token_files);
   const Clock::time_point deadline = Clock::now() + kPartDeadline;
-  auto daemon_reply = in_background(daemon_status);
+  auto daemon_reply = in_background([&daemon] { return daemon_status(daemon); });
   auto status = in_background([] { return manager_reply("status"); });
   auto manager_config = in_background([] { return manager_reply("config"); });
   auto node = in_background(node_choice);
   auto tray = in_background(tray_host);
-  auto port_lines = in_background([config] { return ports(config); });
+  auto port_lines = in_background([config, &daemon] { return ports(config, daemon.places().ports); });
 
   std::vector<ReportFile> files;
   files.push_back({"summary.txt", summary(toolkit, settled(tray, deadline), settled(node, deadline),

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "daemon/daemon_client.h"
+
 namespace rdk {
 
 inline constexpr std::chrono::seconds kPartDeadline{5};
@@ -25,6 +27,7 @@ struct ReportFile {
 };
 
 // `toolkit` names the window toolkit's versions, which only the toolkit layer knows.
-std::vector<ReportFile> gather_diagnostics(const std::string& toolkit);
+// The daemon is looked for afresh at the client's places.
+std::vector<ReportFile> gather_diagnostics(const daemon::DaemonClient& daemon, const std::string& toolkit);
 
 }  // namespace rdk

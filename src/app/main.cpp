@@ -1,5 +1,6 @@
-// The program: its command line, the log, then the GTK shell with every command
-// body and the tray's menu actions. --help, --version and --diagnostics are
+// The program: its command line, the log, the one daemon client (for the
+// commands and the diagnostics), then the GTK shell with every command body and
+// the tray's menu actions. --help, --version and --diagnostics are
 // answered before any toolkit starts, so they need no display; every other
 // argument leaves an ordinary launch. The shell starts with the start-at-login
 // entry synchronised and the tray visibility setting.
@@ -10,6 +11,7 @@
 
 #include "app/app_commands.h"
 #include "app/command_line.h"
+#include "app/daemon_places.h"
 #include "app/diagnostics_bundle.h"
 #include "app/diagnostics_command.h"
 #include "app/system_changes.h"
@@ -37,10 +39,10 @@ void note_unknown_arguments(const rdk::CommandLine& line) {
   }
 }
 
-int write_bundle(const rdk::CommandLine& line) {
+int write_bundle(const rdk::CommandLine& line, const rdk::daemon::DaemonClient& daemon) {
   std::error_code ec;
   auto written = rdk::write_diagnostics_bundle(rdk::bundle_path(line.diagnostics_file, std::filesystem::current_path(ec)),
-                                               rdk::toolkit_versions());
+                                               daemon, rdk::toolkit_versions());
   rdk::log::flush();
   if (!written) {
     std::fprintf(stderr, "%s\n", written.error().c_str());
@@ -68,21 +70,23 @@ int main(int argc, char** argv) {
   }
   rdk::log::start({.folder = rdk::log_folder(), .verbose = verbose_asked(line)});
   note_unknown_arguments(line);
-  if (line.action == rdk::CommandLine::Action::Diagnostics) return write_bundle(line);
+  rdk::daemon::DaemonClient daemon(rdk::daemon_places());
+  if (line.action == rdk::CommandLine::Action::Diagnostics) return write_bundle(line, daemon);
   // Built with the shell, and shared by the commands and the tray, whose choices
   // come from the main loop once the shell stands.
   std::unique_ptr<rdk::ConsoleShows> console;
   return rdk::run(argc, argv,
                   {.plug_commands =
-                       [&console](rdk::CommandSurface& surface, rdk::AppShell& shell, rdk::SharedTrayItems& tray,
-                                  rdk::TrayVisibilityChange change_tray) {
+                       [&console, &daemon](rdk::CommandSurface& surface, rdk::AppShell& shell,
+                                           rdk::SharedTrayItems& tray, rdk::TrayVisibilityChange change_tray) {
                          console = std::make_unique<rdk::ConsoleShows>(shell.console(), surface.blocking_pool());
                          rdk::plug_app_commands(surface, {.shell = shell,
                                                           .console = *console,
+                                                          .daemon = daemon,
                                                           .tray = tray,
                                                           .change_tray = std::move(change_tray)});
                          rdk::watch_system_changes(shell);
-                         rdk::plug_diagnostics_command(surface, rdk::toolkit_versions());
+                         rdk::plug_diagnostics_command(surface, daemon, rdk::toolkit_versions());
                        },
                    .on_tray_choice =
                        [&console](std::string_view id, rdk::AppShell& shell, rdk::BlockingPool& pool) {

@@ -1,7 +1,5 @@
 #include "daemon/daemon_client.h"
 
-#include <mutex>
-
 #include "core/json_reader.h"
 #include "core/log.h"
 #include "daemon/discovery_inputs.h"
@@ -16,30 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kProbeDeadline = 2s;
-
-// The found daemon, shared by every request. The lock only guards copying,
-// storing and emptying: it is never held while files are read or the network is used.
-class EndpointCache {
- public:
-  std::optional<DaemonEndpoint> get() const {
-    std::lock_guard lock(mutex_);
-    return endpoint_;
-  }
-  void store(const DaemonEndpoint& endpoint) {
-    std::lock_guard lock(mutex_);
-    endpoint_ = endpoint;
-  }
-  void clear() {
-    std::lock_guard lock(mutex_);
-    endpoint_.reset();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::optional<DaemonEndpoint> endpoint_;
-};
-
-EndpointCache ENDPOINT;
 
 std::string base_url(uint16_t port) { return "http://127.0.0.1:" + std::to_string(port); }
 
@@ -73,14 +47,14 @@ Result<Json> as_result(AttemptOutcome outcome) {
 
 }  // namespace
 
-Result<DaemonEndpoint> discover_endpoint() {
-  const std::vector<std::string> tokens = read_daemon_tokens();
+Result<DaemonEndpoint> DaemonClient::discover() const {
+  const std::vector<std::string> tokens = read_daemon_tokens(places_.token_files);
   if (tokens.empty()) {
     log::on_change(log::Level::Warning, "daemon", "discovery", "no token file");
     return Failure{platform_texts().no_daemon_token()};
   }
   std::string last_failure;
-  for (uint16_t port : probe_ports()) {
+  for (uint16_t port : places_.ports) {
     const std::string base = base_url(port);
     for (const std::string& token : tokens) {
       const HttpOutcome reply = http_exchange({"GET", base + "/status", token, std::nullopt, kProbeDeadline});
@@ -105,7 +79,7 @@ Result<DaemonEndpoint> discover_endpoint() {
   }
   Failure failed{text::daemon_not_found(last_failure)};
   std::string probed;
-  for (uint16_t port : probe_ports()) probed += (probed.empty() ? "" : ", ") + std::to_string(port);
+  for (uint16_t port : places_.ports) probed += (probed.empty() ? "" : ", ") + std::to_string(port);
   log::on_change(log::Level::Warning, "daemon", "discovery", "none found on ports " + probed + ": " + failed.text);
   return failed;
 }
@@ -141,14 +115,24 @@ std::string format_err(const AttemptError& error) {
   return http.message.empty() ? text::daemon_http_status(status) : text::daemon_http_status_message(status, http.message);
 }
 
-Result<Json> request(std::string_view method, std::string_view path, const std::optional<Json>& body,
-                     std::chrono::seconds deadline) {
-  std::optional<DaemonEndpoint> endpoint = ENDPOINT.get();
+std::optional<DaemonEndpoint> DaemonClient::found() const {
+  std::lock_guard lock(mutex_);
+  return endpoint_;
+}
+
+void DaemonClient::keep(std::optional<DaemonEndpoint> endpoint) {
+  std::lock_guard lock(mutex_);
+  endpoint_ = std::move(endpoint);
+}
+
+Result<Json> DaemonClient::request(std::string_view method, std::string_view path, const std::optional<Json>& body,
+                                   std::chrono::seconds deadline) {
+  std::optional<DaemonEndpoint> endpoint = found();
   if (!endpoint) {
-    auto found = discover_endpoint();
-    if (!found) return found.failure();
-    endpoint = found.value();
-    ENDPOINT.store(*endpoint);
+    auto discovered = discover();
+    if (!discovered) return discovered.failure();
+    endpoint = discovered.value();
+    keep(endpoint);
   }
 
   AttemptOutcome first = attempt(*endpoint, method, path, body, deadline);
@@ -158,13 +142,11 @@ Result<Json> request(std::string_view method, std::string_view path, const std::
   // The daemon seems gone or has a new token: find it again and repeat once.
   // What this finds is not cached; the next request discovers and caches afresh.
   // A POST that may have arrived is not repeated: a mount or a connect would run twice.
-  ENDPOINT.clear();
+  keep(std::nullopt);
   if (method == "POST" && may_have_arrived(*error)) return as_result(std::move(first));
-  auto found = discover_endpoint();
-  if (!found) return Failure{is_transport(*error) ? found.error() : format_err(*error)};
-  return as_result(attempt(found.value(), method, path, body, deadline));
+  auto rediscovered = discover();
+  if (!rediscovered) return Failure{is_transport(*error) ? rediscovered.error() : format_err(*error)};
+  return as_result(attempt(rediscovered.value(), method, path, body, deadline));
 }
-
-void forget_cached_endpoint() { ENDPOINT.clear(); }
 
 }  // namespace rdk::daemon

@@ -1,5 +1,5 @@
-// The app's only path to roamdesk-daemon: find it (token files, port probing),
-// keep the found address in a process-wide cache, run one HTTP exchange with the
+// The app's only path to roamdesk-daemon: find it at the places it is given
+// (token files, ports), keep the found address, run one HTTP exchange with the
 // caller's deadline, and turn every failure into one text for the user.
 //
 // Everything here blocks; callers run it on the blocking pool.
@@ -7,10 +7,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "core/json.h"
 #include "core/result.h"
@@ -42,16 +46,43 @@ struct AttemptError {
 
 using AttemptOutcome = std::variant<Json, AttemptError>;
 
-// The one call used outside this module: the cached (or freshly discovered)
-// endpoint, one exchange, and one repeat after a fresh discovery when the daemon
-// seems gone or refuses the token. A POST is repeated only when it provably did
-// not reach the daemon (refused token, no connection): one that may have arrived
-// is not sent twice.
-Result<Json> request(std::string_view method, std::string_view path, const std::optional<Json>& body,
-                     std::chrono::seconds deadline);
+// Where the daemon is looked for.
+struct DaemonPlaces {
+  // Read in this order; each gives at most one token.
+  std::vector<std::filesystem::path> token_files;
+  // Probed in this order, with every token on a port before the next port.
+  std::vector<uint16_t> ports;
+};
 
-// Reads the token files and probes GET /status on each port with each token.
-Result<DaemonEndpoint> discover_endpoint();
+// One client serves every command and the diagnostics: they share the found daemon.
+class DaemonClient {
+ public:
+  explicit DaemonClient(DaemonPlaces places) : places_(std::move(places)) {}
+  DaemonClient(const DaemonClient&) = delete;
+  DaemonClient& operator=(const DaemonClient&) = delete;
+
+  // The found (or freshly discovered) endpoint, one exchange, and one repeat
+  // after a fresh discovery when the daemon seems gone or refuses the token. A
+  // POST is repeated only when it provably did not reach the daemon (refused
+  // token, no connection): one that may have arrived is not sent twice.
+  Result<Json> request(std::string_view method, std::string_view path, const std::optional<Json>& body,
+                       std::chrono::seconds deadline);
+
+  // Reads the token files and probes GET /status on each port with each token.
+  Result<DaemonEndpoint> discover() const;
+
+  const DaemonPlaces& places() const { return places_; }
+
+ private:
+  std::optional<DaemonEndpoint> found() const;
+  void keep(std::optional<DaemonEndpoint> endpoint);
+
+  const DaemonPlaces places_;
+  // Guards only copying, storing and emptying the endpoint: never held while
+  // files are read or the network is used.
+  mutable std::mutex mutex_;
+  std::optional<DaemonEndpoint> endpoint_;
+};
 
 // One exchange with `endpoint`, no retry.
 AttemptOutcome attempt(const DaemonEndpoint& endpoint, std::string_view method, std::string_view path,
@@ -63,8 +94,5 @@ AttemptOutcome attempt(const DaemonEndpoint& endpoint, std::string_view method, 
 AttemptOutcome read_reply(unsigned status, std::string_view body);
 
 std::string format_err(const AttemptError& error);
-
-// Empties the endpoint cache, as at process start; for tests and benchmarks.
-void forget_cached_endpoint();
 
 }  // namespace rdk::daemon

@@ -1,7 +1,6 @@
 #include "daemon/daemon_commands.h"
 
 #include "core/redaction.h"
-#include "daemon/daemon_client.h"
 #include "daemon/install_daemon.h"
 
 namespace rdk {
@@ -16,8 +15,8 @@ struct Route {
   const char* path;
   seconds deadline;
 
-  Result<Json> call(std::optional<Json> body = std::nullopt) const {
-    return daemon::request(method, path, std::move(body), deadline);
+  Result<Json> call(daemon::DaemonClient& client, std::optional<Json> body = std::nullopt) const {
+    return client.request(method, path, std::move(body), deadline);
   }
 };
 
@@ -49,26 +48,29 @@ Json or_null(const std::optional<T>& value) {
 
 }  // namespace
 
-void plug_daemon_commands(CommandSurface& surface, std::function<void()> status_requested) {
-  surface.plug("daemon_status", [status_requested = std::move(status_requested)] {
+void plug_daemon_commands(CommandSurface& surface, daemon::DaemonClient& client,
+                          std::function<void()> status_requested) {
+  surface.plug("daemon_status", [&client, status_requested = std::move(status_requested)] {
     status_requested();
-    return kStatus.call();
+    return kStatus.call(client);
   });
   for (const Forward& forward : kForwards) {
-    surface.plug(forward.command, [route = forward.route] { return route.call(); });
+    surface.plug(forward.command, [&client, route = forward.route] { return route.call(client); });
   }
-  surface.plug<BindAuthArgs>("daemon_bind_auth", [](const BindAuthArgs& args) {
+  surface.plug<BindAuthArgs>("daemon_bind_auth", [&client](const BindAuthArgs& args) {
     // The account's tokens: never in a log line.
     remember_secret(args.access_token);
     if (args.refresh_token) remember_secret(*args.refresh_token);
-    return kBindAuth.call(Json{{"accessToken", args.access_token}, {"refreshToken", or_null(args.refresh_token)}});
+    return kBindAuth.call(client,
+                          Json{{"accessToken", args.access_token}, {"refreshToken", or_null(args.refresh_token)}});
   });
-  surface.plug<ServiceMountArgs>("daemon_service_mount", [](const ServiceMountArgs& args) {
-    return kMount.call(
-        Json{{"name", args.name}, {"localPort", args.local_port}, {"externalPort", or_null(args.external_port)}});
+  surface.plug<ServiceMountArgs>("daemon_service_mount", [&client](const ServiceMountArgs& args) {
+    return kMount.call(client, Json{{"name", args.name},
+                                    {"localPort", args.local_port},
+                                    {"externalPort", or_null(args.external_port)}});
   });
-  surface.plug<ServiceUnmountArgs>("daemon_service_unmount", [](const ServiceUnmountArgs& args) {
-    return kUnmount.call(Json{{"localPort", args.local_port}});
+  surface.plug<ServiceUnmountArgs>("daemon_service_unmount", [&client](const ServiceUnmountArgs& args) {
+    return kUnmount.call(client, Json{{"localPort", args.local_port}});
   });
   surface.plug("install_daemon", [] { return install_daemon(); });
 }

@@ -1,14 +1,11 @@
 #include "daemon/discovery_inputs.h"
 
 #include <charconv>
-#include <cstdlib>
 
 #include "core/file_bytes.h"
 #include "core/log.h"
 #include "core/redaction.h"
 #include "core/utf8_text.h"
-#include "platform/daemon_token_file.h"
-#include "platform/platform.h"
 
 namespace rdk::daemon {
 
@@ -25,12 +22,12 @@ std::optional<std::string> read_token_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::vector<std::string> read_daemon_tokens() {
+std::vector<std::string> read_daemon_tokens(const std::vector<std::filesystem::path>& files) {
   std::vector<std::string> tokens;
   // Which file gave which token, for the log. No ":" or "=" after the file's
   // name: the log's redaction would take the word after it for a secret.
   std::string sources;
-  for (const auto& path : {system_daemon_token_file(), home_dir() / ".roamdesk" / "v2" / "api-token"}) {
+  for (const std::filesystem::path& path : files) {
     auto bytes = read_token_file(path);
     std::string token = bytes && is_valid_utf8(*bytes) ? std::string(trim_white_space(*bytes)) : "";
     sources += (sources.empty() ? "" : ", ") + path.string() +
@@ -53,16 +50,6 @@ std::optional<uint16_t> parse_port_override(std::string_view text) {
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
   if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return port;
-}
-
-std::vector<uint16_t> probe_ports() {
-  std::vector<uint16_t> ports;
-  if (const char* value = std::getenv("RDK_DAEMON_PORT")) {
-    if (auto port = parse_port_override(value)) ports.push_back(*port);
-  }
-  ports.push_back(kContractPort);
-  ports.push_back(kFallbackPort);
-  return ports;
 }
 
 }  // namespace rdk::daemon

@@ -1,7 +1,9 @@
-// What discovery probes with: the tokens from the token files and the ports.
+// What discovery probes with: the tokens from the token files, the contract
+// ports, and the port override's reading.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,13 +14,9 @@ namespace rdk::daemon {
 inline constexpr uint16_t kContractPort = 19527;
 inline constexpr uint16_t kFallbackPort = 19627;
 
-// The trimmed, non-empty contents of the system-wide then the per-user token
-// file; unreadable, non-UTF-8 or oversized (64 KiB) files are
-// skipped, equal tokens both kept.
-std::vector<std::string> read_daemon_tokens();
-
-// "RDK_DAEMON_PORT" when it parses (see parse_port_override), then 19527 and 19627.
-std::vector<uint16_t> probe_ports();
+// The trimmed, non-empty contents of `files`, in their order; unreadable,
+// non-UTF-8 or oversized (64 KiB) files are skipped, equal tokens both kept.
+std::vector<std::string> read_daemon_tokens(const std::vector<std::filesystem::path>& files);
 
 // Trimmed; an optional "+", then decimal digits only, at most 65535.
 std::optional<uint16_t> parse_port_override(std::string_view text);

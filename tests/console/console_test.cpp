@@ -472,10 +472,13 @@ TEST(ConsoleOpen, PortWaitsLeaveTheCommandWorkersFree) {
   test::FakeShell shell;
   shell.console_window.checks_left = 1;
   ConsoleShows console(shell.console_window, surface.blocking_pool());
+  daemon::DaemonClient daemon({});
   SharedTrayItems tray(TrayItems{});
-  plug_app_commands(surface, {.shell = shell, .console = console, .tray = tray, .change_tray = [](bool) {
-                                return Status{};
-                              }});
+  plug_app_commands(surface, {.shell = shell,
+                              .console = console,
+                              .daemon = daemon,
+                              .tray = tray,
+                              .change_tray = [](bool) { return Status{}; }});
   const uint16_t port = test::closed_port();
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
 

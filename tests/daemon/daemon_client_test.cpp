@@ -64,23 +64,23 @@ class Discovery : public DaemonTest {};
 
 TEST_F(Discovery, WithoutTokenFailsBeforeAnyTraffic) {
   FakeDaemon daemon("t");
-  set_port_override(std::to_string(daemon.port()));
+  probe_first({daemon.port()});
   for (const char* file : {"", " \n\t\u3000 "}) {
     if (*file) write_user_token(file);
-    auto found = daemon::discover_endpoint();
+    auto found = client().discover();
     ASSERT_FALSE(found);
     EXPECT_EQ(found.error(), kTokenMissing);
-    auto requested = daemon::request("GET", "/status", std::nullopt, 15s);
+    auto requested = client().request("GET", "/status", std::nullopt, 15s);
     EXPECT_EQ(requested.error(), kTokenMissing);
   }
   EXPECT_TRUE(daemon.seen().empty());
 }
 
-TEST_F(Discovery, ProbesTheOverridePortFirstWithTheTrimmedToken) {
+TEST_F(Discovery, ProbesTheFirstPortFirstWithTheTrimmedToken) {
   write_user_token("  secret-token \n");
   FakeDaemon daemon("secret-token");
-  set_port_override(" +" + std::to_string(daemon.port()) + " ");
-  auto found = daemon::discover_endpoint();
+  probe_first({daemon.port()});
+  auto found = client().discover();
   ASSERT_TRUE(found) << found.error();
   EXPECT_EQ(found.value().base_url, daemon.base_url());
   EXPECT_EQ(found.value().token, "secret-token");
@@ -94,7 +94,7 @@ TEST_F(Discovery, FindsADaemonOnlyOnTheFallbackPort) {
   SKIP_UNLESS_CONTRACT_PORTS_FREE();
   write_user_token("t");
   FakeDaemon fallback("t", daemon::kFallbackPort);
-  auto found = daemon::discover_endpoint();
+  auto found = client().discover();
   ASSERT_TRUE(found) << found.error();
   EXPECT_EQ(found.value().base_url, "http://127.0.0.1:19627");
 }
@@ -105,8 +105,8 @@ TEST_F(Discovery, ProbesPortMajorAndReportsTheLastProbe) {
   SKIP_UNLESS_CONTRACT_PORTS_FREE();
   write_user_token("old");
   FakeDaemon override_port("new"), contract("new", daemon::kContractPort), fallback("new", daemon::kFallbackPort);
-  set_port_override(std::to_string(override_port.port()));
-  auto found = daemon::discover_endpoint();
+  probe_first({override_port.port()});
+  auto found = client().discover();
   ASSERT_FALSE(found);
   EXPECT_EQ(found.error(), probes_failed("http://127.0.0.1:19627：token 不匹配（可能是老版本 daemon）"));
   ASSERT_EQ(override_port.seen().size(), 1u);
@@ -119,33 +119,26 @@ TEST_F(Discovery, ProbesPortMajorAndReportsTheLastProbe) {
 TEST_F(Discovery, NamesTheLastFailureOfEachKind) {
   SKIP_UNLESS_CONTRACT_PORTS_FREE();
   write_user_token("t");
-  auto nothing_listens = daemon::discover_endpoint();
+  auto nothing_listens = client().discover();
   ASSERT_FALSE(nothing_listens);
   EXPECT_THAT(nothing_listens.error(), StartsWith(kProbesFailedHead + "http://127.0.0.1:19627："));
   EXPECT_THAT(nothing_listens.error(), EndsWith(kProbesFailedTail));
 
   FakeDaemon fallback("t", daemon::kFallbackPort);
   fallback.answer([](const httplib::Request&, httplib::Response& res) { reply_with(res, 503, "busy", "text/plain"); });
-  EXPECT_EQ(daemon::discover_endpoint().error(), probes_failed("http://127.0.0.1:19627：HTTP 503"));
+  EXPECT_EQ(client().discover().error(), probes_failed("http://127.0.0.1:19627：HTTP 503"));
 }
 
 // Both token files hold the same token: every port is probed twice with it,
 // all tokens on one port before the next port.
 TEST_F(Discovery, TriesEveryTokenOnAPortBeforeTheNextPort) {
   SKIP_UNLESS_CONTRACT_PORTS_FREE();
-  const auto system_file = system_daemon_token_file();
-  const auto system_dir = system_file.parent_path().parent_path();
-  if (geteuid() != 0 || std::filesystem::exists(system_dir)) GTEST_SKIP() << "needs root and no " << system_dir;
-  struct RemoveAfter {
-    std::filesystem::path dir;
-    ~RemoveAfter() { std::filesystem::remove_all(dir); }
-  } cleanup{system_dir};
-  write_file(system_file, "same\n");
+  write_system_token("same\n");
   write_user_token("same");
 
   FakeDaemon override_port("other"), contract("other", daemon::kContractPort), fallback("other", daemon::kFallbackPort);
-  set_port_override(std::to_string(override_port.port()));
-  EXPECT_FALSE(daemon::discover_endpoint());
+  probe_first({override_port.port()});
+  EXPECT_FALSE(client().discover());
   for (FakeDaemon* d : {&override_port, &contract, &fallback}) {
     ASSERT_EQ(d->seen().size(), 2u);
     EXPECT_EQ(d->seen()[0].authorization, "Bearer same");
@@ -171,12 +164,12 @@ TEST_P(ErrorBodies, BecomeOneTextWithoutRetry) {
   const ErrorBodyCase& c = GetParam();
   write_user_token("t");
   FakeDaemon daemon("t");
-  set_port_override(std::to_string(daemon.port()));
+  probe_first({daemon.port()});
   daemon.answer([&c](const httplib::Request& req, httplib::Response& res) {
     if (req.path == "/status") return reply_with(res, 200, "{}");
     reply_with(res, c.status, c.body, "text/html");
   });
-  auto reply = daemon::request("POST", "/connect", std::nullopt, 15s);
+  auto reply = client().request("POST", "/connect", std::nullopt, 15s);
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error(), c.text);
   EXPECT_EQ(daemon.count("/connect"), 1u);
@@ -199,7 +192,7 @@ class Request : public DaemonTest {
   void start_daemon(const std::string& token) {
     write_user_token(token);
     daemon_.emplace(token);
-    set_port_override(std::to_string(daemon_->port()));
+    probe_first({daemon_->port()});
   }
   FakeDaemon& daemon() { return *daemon_; }
 
@@ -211,17 +204,17 @@ TEST_F(Request, CachedEndpointCostsOneExchange) {
   daemon().answer([](const httplib::Request& req, httplib::Response& res) {
     reply_with(res, 200, req.path == "/services" ? R"([1,"two",{"three":3}])" : "42");
   });
-  EXPECT_EQ(daemon::request("GET", "/status", std::nullopt, 15s).value(), Json(42));
+  EXPECT_EQ(client().request("GET", "/status", std::nullopt, 15s).value(), Json(42));
   const size_t after_first = daemon().seen().size();
   EXPECT_EQ(after_first, 2u);  // the probe, then the exchange
-  EXPECT_EQ(daemon::request("GET", "/services", std::nullopt, 10s).value(), Json::parse(R"([1,"two",{"three":3}])"));
+  EXPECT_EQ(client().request("GET", "/services", std::nullopt, 10s).value(), Json::parse(R"([1,"two",{"three":3}])"));
   EXPECT_EQ(daemon().seen().size(), after_first + 1);
 }
 
 TEST_F(Request, SendsJsonBodiesAndBodilessPosts) {
   start_daemon("t");
-  ASSERT_TRUE(daemon::request("POST", "/services/unmount", Json{{"localPort", 8080}}, 15s));
-  ASSERT_TRUE(daemon::request("POST", "/disconnect", std::nullopt, 30s));
+  ASSERT_TRUE(client().request("POST", "/services/unmount", Json{{"localPort", 8080}}, 15s));
+  ASSERT_TRUE(client().request("POST", "/disconnect", std::nullopt, 30s));
   auto seen = daemon().seen();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[1].content_type, "application/json");
@@ -235,7 +228,7 @@ TEST_F(Request, SendsJsonBodiesAndBodilessPosts) {
 TEST_F(Request, ProxySettingsNeverApply) {
   start_daemon("t");
   ScopedEnv http_proxy("http_proxy", "http://127.0.0.1:9"), all_proxy("ALL_PROXY", "http://127.0.0.1:9");
-  auto reply = daemon::request("GET", "/status", std::nullopt, 15s);
+  auto reply = client().request("GET", "/status", std::nullopt, 15s);
   EXPECT_TRUE(reply) << reply.error();
 }
 
@@ -243,14 +236,14 @@ TEST_F(Request, ProxySettingsNeverApply) {
 // that discovery found is not cached, so the next request discovers again.
 TEST_F(Request, TokenRefusedThenRediscoveredAfterRestart) {
   start_daemon("first");
-  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  ASSERT_TRUE(client().request("GET", "/status", std::nullopt, 15s));
   const int port = daemon().port();
   daemon_.reset();
   write_user_token("second");
   FakeDaemon restarted("second", port);
   ASSERT_TRUE(restarted.listening());
 
-  auto reply = daemon::request("POST", "/connect", std::nullopt, 150s);
+  auto reply = client().request("POST", "/connect", std::nullopt, 150s);
   ASSERT_TRUE(reply) << reply.error();
   auto seen = restarted.seen();
   ASSERT_EQ(seen.size(), 3u);
@@ -259,9 +252,9 @@ TEST_F(Request, TokenRefusedThenRediscoveredAfterRestart) {
   EXPECT_EQ(seen[2].path, "/connect");
   EXPECT_EQ(seen[2].authorization, "Bearer second");
 
-  ASSERT_TRUE(daemon::request("GET", "/doctor", std::nullopt, 45s));
+  ASSERT_TRUE(client().request("GET", "/doctor", std::nullopt, 45s));
   EXPECT_EQ(restarted.seen().size(), 5u);  // discovered again, then cached
-  ASSERT_TRUE(daemon::request("GET", "/doctor", std::nullopt, 45s));
+  ASSERT_TRUE(client().request("GET", "/doctor", std::nullopt, 45s));
   EXPECT_EQ(restarted.seen().size(), 6u);
 }
 
@@ -269,26 +262,26 @@ TEST_F(Request, TokenRefusedThenRediscoveredAfterRestart) {
 TEST_F(Request, TokenRefusedEverywhereGivesThe401Text) {
   SKIP_UNLESS_CONTRACT_PORTS_FREE();
   start_daemon("t");
-  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  ASSERT_TRUE(client().request("GET", "/status", std::nullopt, 15s));
   daemon().accept_token("rotated");
-  EXPECT_EQ(daemon::request("GET", "/status", std::nullopt, 15s).error(), "daemon HTTP 401：unauthorized");
+  EXPECT_EQ(client().request("GET", "/status", std::nullopt, 15s).error(), "daemon HTTP 401：unauthorized");
 }
 
 TEST_F(Request, NonJsonSuccessIsRepeatedOnceAfterRediscovery) {
   start_daemon("t");
-  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  ASSERT_TRUE(client().request("GET", "/status", std::nullopt, 15s));
   std::atomic<int> bad_replies_left = 1;
   daemon().answer([&](const httplib::Request& req, httplib::Response& res) {
     if (req.path == "/services" && bad_replies_left-- > 0) return reply_with(res, 200, "<html>", "text/html");
     reply_with(res, 200, R"({"services":[]})");
   });
-  auto reply = daemon::request("GET", "/services", std::nullopt, 10s);
+  auto reply = client().request("GET", "/services", std::nullopt, 10s);
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply.value(), Json::parse(R"({"services":[]})"));
   EXPECT_EQ(daemon().count("/services"), 2u);
 
   bad_replies_left = 2;
-  auto twice_bad = daemon::request("GET", "/services", std::nullopt, 10s);
+  auto twice_bad = client().request("GET", "/services", std::nullopt, 10s);
   ASSERT_FALSE(twice_bad);
   EXPECT_THAT(twice_bad.error(), StartsWith("无法连接 daemon：daemon 响应不是合法 JSON："));
   EXPECT_THAT(twice_bad.error(), EndsWith("。请确认 roamdesk-daemon 已启动"));
@@ -304,7 +297,7 @@ TEST_F(Request, DeadlinePassingIsATransportFailureRepeatedOnce) {
     reply_with(res, 200, "{}");
   });
   const auto start = std::chrono::steady_clock::now();
-  auto reply = daemon::request("GET", "/doctor", std::nullopt, 1s);
+  auto reply = client().request("GET", "/doctor", std::nullopt, 1s);
   const auto took = std::chrono::steady_clock::now() - start;
   gate.open();
   daemon().stop();  // the held handlers finish before the gate goes away
@@ -329,13 +322,13 @@ class LostPostReplies : public Request, public testing::WithParamInterface<LostR
 // on it (mounted, connected), so the POST is not sent a second time.
 TEST_P(LostPostReplies, AreNotSentTwice) {
   start_daemon("t");
-  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  ASSERT_TRUE(client().request("GET", "/status", std::nullopt, 15s));
   Gate gate;
   daemon().answer([&](const httplib::Request& req, httplib::Response& res) {
     if (req.path != "/services/mount") return reply_with(res, 200, "{}");
     GetParam().reply(res, gate);
   });
-  auto reply = daemon::request("POST", "/services/mount", Json{{"name", "jupyter"}, {"localPort", 8888}}, 1s);
+  auto reply = client().request("POST", "/services/mount", Json{{"name", "jupyter"}, {"localPort", 8888}}, 1s);
   gate.open();
   daemon().stop();  // the held handlers finish before the gate goes away
   ASSERT_FALSE(reply);
@@ -346,7 +339,7 @@ TEST_P(LostPostReplies, AreNotSentTwice) {
   // The cache was emptied all the same: the next request discovers the daemon again.
   FakeDaemon again("t", daemon().port());
   ASSERT_TRUE(again.listening());
-  ASSERT_TRUE(daemon::request("GET", "/services", std::nullopt, 10s));
+  ASSERT_TRUE(client().request("GET", "/services", std::nullopt, 10s));
   EXPECT_EQ(again.count("/status"), 1u);
 }
 
@@ -368,12 +361,14 @@ INSTANTIATE_TEST_SUITE_P(
 // The cached daemon is gone and a new one answers elsewhere: the refused
 // connection proves the POST never arrived, so it goes to the new daemon once.
 TEST_F(Request, PostThatFoundNoDaemonGoesToTheRediscoveredOne) {
+  const uint16_t elsewhere = closed_port();
   start_daemon("t");
-  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  probe_first({daemon().port(), elsewhere});
+  ASSERT_TRUE(client().request("GET", "/status", std::nullopt, 15s));
   daemon().stop();
-  FakeDaemon moved("t");
-  set_port_override(std::to_string(moved.port()));
-  auto reply = daemon::request("POST", "/connect", std::nullopt, 150s);
+  FakeDaemon moved("t", elsewhere);
+  ASSERT_TRUE(moved.listening());
+  auto reply = client().request("POST", "/connect", std::nullopt, 150s);
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(moved.count("/connect"), 1u);
   EXPECT_EQ(daemon().count("/connect"), 0u);
@@ -389,7 +384,7 @@ TEST_F(Request, TokenIsNotSentToAListenerOfAnotherUser) {
   StandInDaemon other({"--token", "t", "--token-file", (state / "api-token").string()},
                       {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   write_user_token("t");
-  set_port_override(std::to_string(other.port()));
+  probe_first({other.port()});
   const std::string base = "http://127.0.0.1:" + std::to_string(other.port());
 
   auto outcome = daemon::attempt({base, "t"}, "POST", "/connect", std::nullopt, 5s);
@@ -399,7 +394,7 @@ TEST_F(Request, TokenIsNotSentToAListenerOfAnotherUser) {
   EXPECT_EQ(held_back->text, daemon::kUntrustedListenerText);
   EXPECT_FALSE(held_back->request_sent);
 
-  auto found = daemon::discover_endpoint();
+  auto found = client().discover();
   if (found) {
     EXPECT_NE(found.value().base_url, base);
   }
@@ -468,9 +463,9 @@ TEST_F(Request, TokenIsNotSentWhenAnotherUsersMappedWildcardTakesLoopback) {
 TEST_F(Request, DaemonStoppedAfterBeingCached) {
   SKIP_UNLESS_CONTRACT_PORTS_FREE();
   start_daemon("t");
-  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  ASSERT_TRUE(client().request("GET", "/status", std::nullopt, 15s));
   daemon().stop();
-  auto reply = daemon::request("GET", "/status", std::nullopt, 15s);
+  auto reply = client().request("GET", "/status", std::nullopt, 15s);
   ASSERT_FALSE(reply);
   EXPECT_THAT(reply.error(), StartsWith(kProbesFailedHead + "http://127.0.0.1:19627："));
   EXPECT_THAT(reply.error(), EndsWith(kProbesFailedTail));
@@ -487,7 +482,7 @@ TEST_F(Request, EndlessReplyIsATransportFailure) {
       return sink.write(chunk.data(), chunk.size());
     });
   });
-  auto reply = daemon::request("GET", "/doctor", std::nullopt, 45s);
+  auto reply = client().request("GET", "/doctor", std::nullopt, 45s);
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error(), "无法连接 daemon：reply body larger than 4 MiB。请确认 roamdesk-daemon 已启动");
 }
@@ -496,14 +491,14 @@ TEST_F(Request, EndlessReplyIsATransportFailure) {
 // one is still waiting for its reply.
 TEST_F(Request, SlowRequestDoesNotHoldUpOthers) {
   start_daemon("t");
-  ASSERT_TRUE(daemon::request("GET", "/status", std::nullopt, 15s));
+  ASSERT_TRUE(client().request("GET", "/status", std::nullopt, 15s));
   Gate gate;
   daemon().answer([&](const httplib::Request& req, httplib::Response& res) {
     if (req.path == "/connect") gate.hold();
     reply_with(res, 200, R"({"ok":true})");
   });
-  auto slow = std::async(std::launch::async, [] { return daemon::request("POST", "/connect", std::nullopt, 150s); });
-  auto quick = daemon::request("GET", "/status", std::nullopt, 15s);
+  auto slow = std::async(std::launch::async, [this] { return client().request("POST", "/connect", std::nullopt, 150s); });
+  auto quick = client().request("GET", "/status", std::nullopt, 15s);
   EXPECT_TRUE(quick);
   EXPECT_EQ(slow.wait_for(0s), std::future_status::timeout);
   gate.open();

@@ -17,8 +17,8 @@ class DaemonCommands : public DaemonTest {
   void SetUp() override {
     DaemonTest::SetUp();
     write_user_token("t");
-    set_port_override(std::to_string(daemon_.port()));
-    plug_daemon_commands(surface_);
+    probe_first({daemon_.port()});
+    plug_daemon_commands(surface_, client());
     daemon_.answer([](const httplib::Request& req, httplib::Response& res) {
       Json echo = {{"method", req.method}, {"path", req.path}};
       if (!req.body.empty()) echo["body"] = Json::parse(req.body);

@@ -1,5 +1,5 @@
-// The surroundings of one daemon test: a temporary HOME holding the per-user
-// token file, RDK_DAEMON_PORT, and an endpoint cache as empty as at process start.
+// The surroundings of one daemon test: a temporary HOME holding the token
+// files, the ports to probe, and a client of its own with those places.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "daemon/daemon_client.h"
 #include "daemon/discovery_inputs.h"
-#include "platform/daemon_token_file.h"
 #include "support/temp_home.h"
 
 namespace rdk::test {
@@ -34,16 +35,26 @@ inline bool port_is_free(uint16_t port) {
 
 class DaemonTest : public testing::Test {
  protected:
-  void SetUp() override {
-    // A real installation's token would join every discovery.
-    if (std::filesystem::exists(system_daemon_token_file())) GTEST_SKIP() << "a system-wide daemon token exists";
-    daemon::forget_cached_endpoint();
+  // The client, built with the test's places at its first use.
+  daemon::DaemonClient& client() {
+    if (!client_) client_.emplace(places());
+    return *client_;
   }
+  // The token files in the temporary HOME: a system-wide one (absent unless
+  // written) and the per-user one; `probe_first`, then the contract ports.
+  daemon::DaemonPlaces places() const {
+    std::vector<uint16_t> ports = first_ports_;
+    ports.push_back(daemon::kContractPort);
+    ports.push_back(daemon::kFallbackPort);
+    return {{system_token_file(), user_token_file()}, ports};
+  }
+  std::filesystem::path system_token_file() const { return home_.path() / "system" / "api-token"; }
+  std::filesystem::path user_token_file() const { return home_.path() / ".roamdesk" / "v2" / "api-token"; }
 
-  void write_user_token(const std::string& bytes) {
-    write_file(home_.path() / ".roamdesk" / "v2" / "api-token", bytes);
-  }
-  void set_port_override(const std::string& value) { port_override_.emplace("RDK_DAEMON_PORT", value); }
+  void write_system_token(const std::string& bytes) { write_file(system_token_file(), bytes); }
+  void write_user_token(const std::string& bytes) { write_file(user_token_file(), bytes); }
+  // Ports probed before the contract ports, as the port override's would be.
+  void probe_first(std::initializer_list<int> ports) { first_ports_.assign(ports.begin(), ports.end()); }
 
   // Tests that need the contract ports to themselves (a daemon there, or nothing).
   bool contract_ports_free() const {
@@ -51,8 +62,8 @@ class DaemonTest : public testing::Test {
   }
 
   TempHome home_;
-  ScopedEnv no_port_override_{"RDK_DAEMON_PORT", std::nullopt};
-  std::optional<ScopedEnv> port_override_;
+  std::vector<uint16_t> first_ports_;
+  std::optional<daemon::DaemonClient> client_;
 };
 
 #define SKIP_UNLESS_CONTRACT_PORTS_FREE() \

@@ -34,24 +34,14 @@ INSTANTIATE_TEST_SUITE_P(Table, PortOverride,
                                          PortCase{"++1", std::nullopt}, PortCase{"0x50", std::nullopt},
                                          PortCase{"80\xff", std::nullopt}));
 
-class PortList : public DaemonTest {};
-
-TEST_F(PortList, PutsAUsableOverrideFirstAndKeepsDuplicates) {
-  EXPECT_EQ(daemon::probe_ports(), (std::vector<uint16_t>{19527, 19627}));
-  set_port_override(" 19527 ");
-  EXPECT_EQ(daemon::probe_ports(), (std::vector<uint16_t>{19527, 19527, 19627}));
-  set_port_override("-5");
-  EXPECT_EQ(daemon::probe_ports(), (std::vector<uint16_t>{19527, 19627}));
-}
-
 class TokenFiles : public DaemonTest {};
 
 TEST_F(TokenFiles, KeepTrimmedUtf8ContentOnly) {
-  EXPECT_TRUE(daemon::read_daemon_tokens().empty());
+  EXPECT_TRUE(daemon::read_daemon_tokens(places().token_files).empty());
   write_user_token("\xff\xfe token");
-  EXPECT_TRUE(daemon::read_daemon_tokens().empty());
+  EXPECT_TRUE(daemon::read_daemon_tokens(places().token_files).empty());
   write_user_token("\u00a0\u2028 tök en \u0085\v");
-  EXPECT_EQ(daemon::read_daemon_tokens(), std::vector<std::string>{"tök en"});
+  EXPECT_EQ(daemon::read_daemon_tokens(places().token_files), std::vector<std::string>{"tök en"});
 }
 
 // The log says which file gave a token and which none, in words the log's
@@ -60,11 +50,11 @@ TEST_F(TokenFiles, AreNamedInTheLogWithWhatEachGave) {
   const std::filesystem::path folder = home_.path() / "log";
   log::start({.folder = folder, .verbose = false});
   write_user_token("dmn-tok-5c1e7a");
-  ASSERT_EQ(daemon::read_daemon_tokens().size(), 1u);
+  ASSERT_EQ(daemon::read_daemon_tokens(places().token_files).size(), 1u);
   log::flush(std::chrono::seconds(5));
   const std::string user_file = (home_.path() / ".roamdesk/v2/api-token").string();
   const std::string logged = read_file(folder / "roamdesk.log");
-  EXPECT_THAT(logged, HasSubstr("INFO daemon: token files: " + system_daemon_token_file().string() + " (no token), " +
+  EXPECT_THAT(logged, HasSubstr("INFO daemon: token files: " + system_token_file().string() + " (no token), " +
                                 user_file + " (token 1)\n"));
   EXPECT_THAT(logged, Not(HasSubstr("dmn-tok-5c1e7a")));
 }

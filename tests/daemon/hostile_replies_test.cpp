@@ -36,13 +36,13 @@ TEST_P(HostileReplies, BecomeOneText) {
   const HostileReply& c = GetParam();
   write_user_token("t");
   FakeDaemon daemon("t");
-  set_port_override(std::to_string(daemon.port()));
+  probe_first({daemon.port()});
   daemon.answer([&c](const httplib::Request& req, httplib::Response& res) {
     if (req.path == "/status") return res.set_content("{}", "application/json");
     res.status = c.status;
     res.set_content(c.body, "application/json");
   });
-  auto reply = daemon::request("GET", "/doctor", std::nullopt, 45s);
+  auto reply = client().request("GET", "/doctor", std::nullopt, 45s);
   ASSERT_FALSE(reply);
   EXPECT_THAT(reply.error(), HasSubstr(c.text));
   EXPECT_THAT(reply.error(), testing::Not(HasSubstr("panicked")));
@@ -67,10 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DaemonTest, LongestAdmittedReplyIsRead) {
   write_user_token("t");
   FakeDaemon daemon("t");
-  set_port_override(std::to_string(daemon.port()));
+  probe_first({daemon.port()});
   const std::string longest = '"' + std::string(kMaxJsonBytes - 2, 'x') + '"';
   daemon.answer([&longest](const httplib::Request&, httplib::Response& res) { res.set_content(longest, "application/json"); });
-  auto reply = daemon::request("GET", "/doctor", std::nullopt, 45s);
+  auto reply = client().request("GET", "/doctor", std::nullopt, 45s);
   ASSERT_TRUE(reply) << reply.error().substr(0, 200);
   EXPECT_EQ(reply.value().get<std::string>().size(), kMaxJsonBytes - 2);
 }
@@ -79,9 +79,9 @@ TEST_F(DaemonTest, LongestAdmittedReplyIsRead) {
 TEST_F(DaemonTest, DeepestAdmittedReplyReachesThePage) {
   write_user_token("t");
   FakeDaemon daemon("t");
-  set_port_override(std::to_string(daemon.port()));
+  probe_first({daemon.port()});
   daemon.answer([](const httplib::Request&, httplib::Response& res) { res.set_content(nested(256), "application/json"); });
-  auto reply = daemon::request("GET", "/doctor", std::nullopt, 45s);
+  auto reply = client().request("GET", "/doctor", std::nullopt, 45s);
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(bridge_reply_text(reply), R"({"ok":true,"value":)" + nested(256) + "}");
 }

@@ -15,11 +15,11 @@ class StandIn : public DaemonTest {
  protected:
   void start(const std::vector<std::string>& switches = {}) {
     daemon_.emplace(switches);
-    set_port_override(std::to_string(daemon_->port()));
+    probe_first({daemon_->port()});
   }
-  static Json get(const char* path) { return expect_value(daemon::request("GET", path, std::nullopt, 15s)); }
-  static Json post(const char* path, const std::optional<Json>& body = std::nullopt) {
-    return expect_value(daemon::request("POST", path, body, 15s));
+  Json get(const char* path) { return expect_value(client().request("GET", path, std::nullopt, 15s)); }
+  Json post(const char* path, const std::optional<Json>& body = std::nullopt) {
+    return expect_value(client().request("POST", path, body, 15s));
   }
   static Json expect_value(Result<Json> reply) {
     EXPECT_TRUE(reply) << reply.error();
@@ -96,10 +96,10 @@ TEST_F(StandIn, DiscoversMountsAndUnmountsLocalServices) {
   EXPECT_EQ(get("/services/discover")["candidates"], Json::array());
 
   const Json again{{"name", "x"}, {"localPort", port}, {"externalPort", nullptr}};
-  EXPECT_EQ(daemon::request("POST", "/services/mount", again, 15s).error(),
+  EXPECT_EQ(client().request("POST", "/services/mount", again, 15s).error(),
             "daemon HTTP 409：端口 " + std::to_string(port) + " 已挂载");
   post("/services/unmount", Json{{"localPort", port}});
-  EXPECT_EQ(daemon::request("POST", "/services/unmount", Json{{"localPort", port}}, 15s).error(),
+  EXPECT_EQ(client().request("POST", "/services/unmount", Json{{"localPort", port}}, 15s).error(),
             "daemon HTTP 404：端口 " + std::to_string(port) + " 未挂载");
 }
 
@@ -107,12 +107,12 @@ TEST_F(StandIn, FaultsCanBeSwitchedOn) {
   start();
   get("/status");
   post("/stand-in/faults", Json{{"fail500", "维护中"}});
-  EXPECT_EQ(daemon::request("POST", "/connect", std::nullopt, 15s).error(), "daemon HTTP 500：维护中");
+  EXPECT_EQ(client().request("POST", "/connect", std::nullopt, 15s).error(), "daemon HTTP 500：维护中");
   post("/stand-in/faults", Json{{"fail500", nullptr}, {"invalidJson", true}});
-  EXPECT_THAT(daemon::request("GET", "/status", std::nullopt, 15s).error(),
+  EXPECT_THAT(client().request("GET", "/status", std::nullopt, 15s).error(),
               testing::StartsWith("无法连接 daemon：daemon 响应不是合法 JSON："));
   post("/stand-in/faults", Json{{"invalidJson", false}});
-  EXPECT_EQ(daemon::request("GET", "/nowhere", std::nullopt, 15s).error(), "daemon HTTP 404");
+  EXPECT_EQ(client().request("GET", "/nowhere", std::nullopt, 15s).error(), "daemon HTTP 404");
 }
 
 }  // namespace

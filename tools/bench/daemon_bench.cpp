@@ -1,4 +1,4 @@
-// Cost of one daemon request through daemon::request, against the daemon
+// Cost of one daemon request through the daemon client, against the daemon
 // stand-in: how many HTTP exchanges a request with a cached endpoint costs, and
 // its latency beside a bare libcurl GET of the same URL. Prints figures; not a test.
 //   daemon_bench [requests]
@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     rdk::test::StandInDaemon daemon;
-    setenv("RDK_DAEMON_PORT", std::to_string(daemon.port()).c_str(), 1);
+    const rdk::daemon::DaemonPlaces places{{home / ".roamdesk" / "v2" / "api-token"},
+                                           {static_cast<uint16_t>(daemon.port())}};
     const std::string base = "http://127.0.0.1:" + std::to_string(daemon.port());
     const std::string token = read_token(home / ".roamdesk" / "v2" / "api-token");
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -86,16 +87,18 @@ int main(int argc, char** argv) {
 
     std::vector<double> cold, warm, bare_fresh, bare_reused;
     for (int i = 0; i < 20; ++i) {
-      rdk::daemon::forget_cached_endpoint();
+      rdk::daemon::DaemonClient fresh(places);
       const auto start = Clock::now();
-      status |= !rdk::daemon::request("GET", "/status", std::nullopt, 15s).ok();
+      status |= !fresh.request("GET", "/status", std::nullopt, 15s).ok();
       cold.push_back(ms_since(start));
     }
+
+    rdk::daemon::DaemonClient client(places);
 
     const long before = served(base, headers);
     for (int i = 0; i < requests; ++i) {
       const auto start = Clock::now();
-      status |= !rdk::daemon::request("GET", "/status", std::nullopt, 15s).ok();
+      status |= !client.request("GET", "/status", std::nullopt, 15s).ok();
       warm.push_back(ms_since(start));
     }
     const long exchanges = served(base, headers) - before;
@@ -119,8 +122,8 @@ int main(int argc, char** argv) {
     std::printf("daemon stand-in on %s, GET /status\n", base.c_str());
     std::printf("HTTP exchanges per request with a cached endpoint: %.3f (%ld exchanges for %d requests)\n",
                 static_cast<double>(exchanges) / requests, exchanges, requests);
-    print("daemon::request, empty cache (probe + GET)", cold);
-    print("daemon::request, cached endpoint", warm);
+    print("request, no daemon found yet (probe + GET)", cold);
+    print("request, daemon found", warm);
     print("bare libcurl, new handle each time", bare_fresh);
     print("bare libcurl, one handle (connection kept)", bare_reused);
   }
