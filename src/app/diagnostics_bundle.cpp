@@ -4,10 +4,10 @@
 
 #include <fstream>
 
-#include "app/diagnostics_report.h"
 #include "core/atomic_file.h"
 #include "core/log.h"
 #include "platform/archive.h"
+#include "texts.h"
 
 namespace rdk {
 
@@ -40,14 +40,14 @@ Status write_files(const fs::path& folder, const std::vector<ReportFile>& files)
     fs::create_directories(path.parent_path(), ec);
     std::ofstream out(path, std::ios::binary);
     out << file.text;
-    if (!out) return Failure{path.string() + "：" + os_error_text(errno)};
+    if (!out) return Failure{text::file_failed(path.string(), os_error_text(errno))};
   }
   return {};
 }
 
 Failure failed(const std::string& why) {
   log::error("diagnostics", "bundle not written: " + why);
-  return Failure{"无法写入诊断信息：" + why};
+  return Failure{text::diagnostics_not_written(why)};
 }
 
 }  // namespace
@@ -61,17 +61,16 @@ fs::path bundle_path(const std::optional<std::string>& requested, const fs::path
   return fs::absolute(path, ec);
 }
 
-Result<fs::path> write_diagnostics_bundle(const fs::path& archive, const daemon::DaemonClient& daemon,
-                                          const std::string& toolkit) {
+Result<fs::path> write_diagnostics_bundle(const fs::path& archive, const ReportSources& sources) {
   // Refused before the report costs its seconds; packing checks again.
   if (Status writable = may_write_archive(archive); !writable) return failed(writable.error());
-  const std::vector<ReportFile> files = gather_diagnostics(daemon, toolkit);
+  const std::vector<ReportFile> files = gather_diagnostics(sources);
   GError* error = nullptr;
   gchar* staging = g_dir_make_tmp("roamdesk-diagnostics-XXXXXX", &error);  // private (0700)
   if (!staging) {
-    std::string text = error->message;
+    const std::string why = error->message;
     g_error_free(error);
-    return Failure{"无法创建临时目录：" + text};
+    return Failure{text::temp_folder_failed(why)};
   }
   const fs::path folder = fs::path(staging) / folder_name(archive);
   g_free(staging);

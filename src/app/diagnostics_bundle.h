@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "app/diagnostics_report.h"
 #include "core/result.h"
-#include "daemon/daemon_client.h"
 
 namespace rdk {
 
@@ -21,6 +21,6 @@ std::filesystem::path bundle_path(const std::optional<std::string>& requested,
 
 // Gathers the report (diagnostics_report) and writes it to `archive`.
 Result<std::filesystem::path> write_diagnostics_bundle(const std::filesystem::path& archive,
-                                                       const daemon::DaemonClient& daemon, const std::string& toolkit);
+                                                       const ReportSources& sources);
 
 }  // namespace rdk

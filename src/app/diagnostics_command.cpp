@@ -21,8 +21,9 @@ std::filesystem::path download_folder() {
 }  // namespace
 
 void plug_diagnostics_command(CommandSurface& surface, const daemon::DaemonClient& daemon, std::string toolkit) {
-  surface.plug("app_export_diagnostics", [&daemon, toolkit = std::move(toolkit)]() -> Result<Json> {
-    auto written = write_diagnostics_bundle(bundle_path(std::nullopt, download_folder()), daemon, toolkit);
+  ReportSources sources{surface.blocking_pool(), daemon, std::move(toolkit)};
+  surface.plug("app_export_diagnostics", [sources = std::move(sources)]() -> Result<Json> {
+    auto written = write_diagnostics_bundle(bundle_path(std::nullopt, download_folder()), sources);
     if (!written) return Failure{written.error()};
     // The bundle is there whether or not a file manager shows it.
     if (Status shown = show_in_file_manager(written.value()); !shown) {

@@ -5,7 +5,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <thread>
 
 #include "build_settings.h"
 #include "console/port_probe.h"
@@ -33,13 +32,16 @@ namespace {
 constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
 constexpr uint16_t kDefaultWorkbenchPort = 3001;
 
-// A part on a thread of its own, left behind when it hangs: the future of a
-// packaged task, unlike std::async's, does not wait for it when dropped.
-std::shared_future<std::string> in_background(std::function<std::string()> part) {
-  auto task = std::make_shared<std::packaged_task<std::string()>>(std::move(part));
-  std::shared_future<std::string> answer = task->get_future().share();
-  std::thread([task] { (*task)(); }).detach();
-  return answer;
+// A part on the pool, left behind when it hangs: its answer is kept by whoever
+// still holds it. One the pool cannot run, or that throws, says why.
+std::shared_future<std::string> in_background(BlockingPool& pool, std::function<std::string()> part) {
+  auto answer = std::make_shared<std::promise<std::string>>();
+  std::shared_future<std::string> settled = answer->get_future().share();
+  pool.submit([part = std::move(part)]() -> Result<Json> { return Json(part()); },
+              [answer](const Result<Json>& done) {
+                answer->set_value(done ? done.value().get<std::string>() : "failed: " + done.error());
+              });
+  return settled;
 }
 
 std::string settled(const std::shared_future<std::string>& answer, Clock::time_point deadline) {
@@ -164,21 +166,25 @@ std::vector<ReportFile> logs() {
 
 }  // namespace
 
-std::vector<ReportFile> gather_diagnostics(const daemon::DaemonClient& daemon, const std::string& toolkit) {
+std::vector<ReportFile> gather_diagnostics(const ReportSources& sources) {
+  const daemon::DaemonClient& daemon = sources.daemon;
+  BlockingPool& pool = sources.pool;
   // The secrets of config.json and the token files first: every redaction below knows them.
   const Json config = read_user_config();
   remember_secret_members(config);
   (void)daemon::read_daemon_tokens(daemon.places().token_files);
   const Clock::time_point deadline = Clock::now() + kPartDeadline;
-  auto daemon_reply = in_background([&daemon] { return daemon_status(daemon); });
-  auto status = in_background([] { return manager_reply("status"); });
-  auto manager_config = in_background([] { return manager_reply("config"); });
-  auto node = in_background(node_choice);
-  auto tray = in_background(tray_host);
-  auto port_lines = in_background([config, &daemon] { return ports(config, daemon.places().ports); });
+  auto daemon_reply = in_background(pool, [&daemon] { return daemon_status(daemon); });
+  auto status = in_background(pool, [] { return manager_reply("status"); });
+  auto manager_config = in_background(pool, [] { return manager_reply("config"); });
+  auto node = in_background(pool, node_choice);
+  auto tray = in_background(pool, tray_host);
+  auto port_lines = in_background(pool, [config, ports_of_daemon = daemon.places().ports] {
+    return ports(config, ports_of_daemon);
+  });
 
   std::vector<ReportFile> files;
-  files.push_back({"summary.txt", summary(toolkit, settled(tray, deadline), settled(node, deadline),
+  files.push_back({"summary.txt", summary(sources.toolkit, settled(tray, deadline), settled(node, deadline),
                                           settled(port_lines, deadline))});
   files.push_back({"daemon-status.txt", settled(daemon_reply, deadline)});
   files.push_back({"manager-status.txt", settled(status, deadline)});

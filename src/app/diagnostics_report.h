@@ -5,9 +5,9 @@
 // answer. Every secret is replaced by its marker (core/redaction).
 //
 // Runs without a display and beside a running app. The parts that ask another
-// program (daemon, manager, Node.js, session bus) run side by side, and one that
-// has not answered within `kPartDeadline` is reported as such: a hung daemon or
-// manager costs a few seconds, never more.
+// program (daemon, manager, Node.js, session bus) run side by side on the
+// blocking pool, and one that has not answered within `kPartDeadline` is
+// reported as such: a hung daemon or manager costs a few seconds, never more.
 #pragma once
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/blocking_pool.h"
 #include "daemon/daemon_client.h"
 
 namespace rdk {
@@ -26,8 +27,13 @@ struct ReportFile {
   std::string text;
 };
 
-// `toolkit` names the window toolkit's versions, which only the toolkit layer knows.
-// The daemon is looked for afresh at the client's places.
-std::vector<ReportFile> gather_diagnostics(const daemon::DaemonClient& daemon, const std::string& toolkit);
+// What the report runs on and asks besides the system.
+struct ReportSources {
+  BlockingPool& pool;                  // runs the parts that ask another program
+  const daemon::DaemonClient& daemon;  // looked for afresh at its places
+  std::string toolkit;                 // the window toolkit's versions, which only the toolkit layer knows
+};
+
+std::vector<ReportFile> gather_diagnostics(const ReportSources& sources);
 
 }  // namespace rdk

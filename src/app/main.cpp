@@ -41,8 +41,9 @@ void note_unknown_arguments(const rdk::CommandLine& line) {
 
 int write_bundle(const rdk::CommandLine& line, const rdk::daemon::DaemonClient& daemon) {
   std::error_code ec;
+  rdk::BlockingPool pool;
   auto written = rdk::write_diagnostics_bundle(rdk::bundle_path(line.diagnostics_file, std::filesystem::current_path(ec)),
-                                               daemon, rdk::toolkit_versions());
+                                               {pool, daemon, rdk::toolkit_versions()});
   rdk::log::flush();
   if (!written) {
     std::fprintf(stderr, "%s\n", written.error().c_str());
