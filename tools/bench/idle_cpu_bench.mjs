@@ -7,6 +7,7 @@
 //
 // Node.js is a counting wrapper around Node.js 22: either the runtime shipped in
 // the resource directory (never asked its version) or the first `node` on PATH.
+// The floor is the bare WebKitGTK window with the same page, idle as long.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -91,5 +92,17 @@ export async function idleCpu(binary, seconds, { node = "shipped", settleSeconds
     await stopWorkbench(home).catch((error) => trace(`stopping the workbench: ${error.message}`));
     if (daemon) await daemon.stop();
     fs.rmSync(home, { recursive: true, force: true });
+  }
+}
+
+export async function bareIdleCpu(binary, seconds, { settleSeconds = 20 } = {}) {
+  const app = await startApp({ binary });
+  try {
+    await waitFor(() => app.driver.execute("return document.readyState === 'complete'"), { what: "the page" });
+    await sleep(settleSeconds * 1000);
+    trace("measuring idle CPU, the bare window");
+    return await measureFor(app.pid, seconds, () => []);
+  } finally {
+    await stopApp(app);
   }
 }

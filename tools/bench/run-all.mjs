@@ -10,7 +10,7 @@ import path from "node:path";
 import { parseArgs } from "node:util";
 
 import { checkout, node22 } from "../../tests/e2e/harness.mjs";
-import { idleCpu } from "./idle_cpu_bench.mjs";
+import { bareIdleCpu, idleCpu } from "./idle_cpu_bench.mjs";
 import { CALLS, ipcApp, ipcBare } from "./ipc_bench.mjs";
 import { treeCpu } from "./proc_stats.mjs";
 import { RENDERS, panelGzipBytes, renderInApp } from "./render_bench.mjs";
@@ -38,11 +38,14 @@ function nodeRunCpu(args, env) {
 }
 
 const step = (text) => process.stderr.write(`[bench] ${text}\n`);
+const loadAtStart = os.loadavg();
 
 step(`idle CPU, ${idleSeconds} s shown and ${idleSeconds} s hidden, the shipped Node.js`);
 const idle = await idleCpu(roamdesk, idleSeconds, { node: "shipped" });
 step(`idle CPU, ${idleSeconds} s shown and ${idleSeconds} s hidden, Node.js from PATH`);
 const idlePath = await idleCpu(roamdesk, idleSeconds, { node: "path" });
+step(`idle CPU, ${idleSeconds} s, the bare window`);
+const idleBare = await bareIdleCpu(bare, idleSeconds);
 step("IPC");
 const ipcFloor = await ipcBare(bare);
 const ipc = await ipcApp(roamdesk);
@@ -66,8 +69,8 @@ const add = (measure, figure, floor, goal, unit, digits = 2) => {
 const perMinute = (window, count) => (count / window.seconds) * 60;
 for (const [which, run] of [["shipped Node.js", idle], ["Node.js from PATH", idlePath]]) {
   add(`idle CPU, panel shown, daemon connected, ${which}, ${idleSeconds} s`, run.shown.percent, undefined, "< 0.5 %", "%");
-  add(`idle CPU, window hidden, ${which}, ${idleSeconds} s`, run.hidden.percent, undefined, "< 0.2 %", "%");
-  add(`manager runs per minute, shown, ${which}`, perMinute(run.shown, run.shown.managerRuns), undefined, "≤ 2", "", 1);
+  add(`idle CPU, window hidden, ${which}, ${idleSeconds} s`, run.hidden.percent, idleBare.percent, "≤ 1.2×", "%");
+  add(`manager runs per minute, shown, ${which}`, perMinute(run.shown, run.shown.managerRuns), undefined, "≤ 0.5", "", 1);
   add(`manager runs per minute, hidden, ${which}`, perMinute(run.hidden, run.hidden.managerRuns), undefined, "≤ 0.5", "", 1);
 }
 add(`memory ${memoryAfter} s after launch, all processes (PSS)`, shell.roamdesk.pssMiB, shell.bare.pssMiB, "≤ 1.05×", "MiB", 1);
@@ -99,5 +102,7 @@ for (const [which, run] of [["shipped Node.js", idle], ["Node.js from PATH", idl
   console.log(`  ${which}, shown:  ${parts(run.shown)}; ${counts(run.shown)}`);
   console.log(`  ${which}, hidden: ${parts(run.hidden)}; ${counts(run.hidden)}`);
 }
-console.log(`load average at the end: ${os.loadavg().map((l) => l.toFixed(2)).join(", ")}`);
+console.log(`  the bare window:         ${parts(idleBare)}`);
+const loads = (averages) => averages.map((l) => l.toFixed(2)).join(", ");
+console.log(`load average at the start: ${loads(loadAtStart)}; at the end: ${loads(os.loadavg())}`);
 console.log(`floors: the bare WebKitGTK window (tools/bench/shell_bare_window) with the same page; its echo handler for IPC`);
