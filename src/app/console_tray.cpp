@@ -18,15 +18,6 @@ void show_tray_console_error(AppShell& shell, const std::string& text) {
 
 }  // namespace
 
-uint16_t workbench_port(const Json& config) {
-  const Json ui = ui_record(config);
-  if (ui.is_object() && ui.contains("port") && ui["port"].is_number_integer() && ui["port"].get<int64_t>() >= 0 &&
-      ui["port"].get<int64_t>() <= 65535) {
-    return static_cast<uint16_t>(ui["port"].get<int64_t>());
-  }
-  return 3001;
-}
-
 TrayConsoleTarget tray_console_target(const Json& config) {
   const Json ui = ui_record(config);
   const uint16_t port = workbench_port(config);

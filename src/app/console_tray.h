@@ -19,10 +19,7 @@ struct TrayConsoleTarget {
   std::string url;
 };
 
-// The configuration's "ui"."port", else 3001.
-uint16_t workbench_port(const Json& config);
-
-// From the configuration's "ui": its "port" (else 3001) and, when "autoLoginToken"
+// From the configuration's "ui": its port (workbench_port) and, when "autoLoginToken"
 // is a non-empty string, the auto-login URL with the token as is.
 TrayConsoleTarget tray_console_target(const Json& config);
 

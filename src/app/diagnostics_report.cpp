@@ -30,7 +30,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
-constexpr uint16_t kDefaultWorkbenchPort = 3001;
 
 // A part on the pool, left behind when it hangs: its answer is kept by whoever
 // still holds it. One the pool cannot run, or that throws, says why.
@@ -106,12 +105,7 @@ std::string ports(const Json& config, const std::vector<uint16_t>& daemon_ports)
   for (size_t i = 0; i < daemon_ports.size(); ++i) {
     lines += port_line(daemon_ports[i], i + 2 < daemon_ports.size() ? "RDK_DAEMON_PORT" : "daemon");
   }
-  uint16_t workbench = kDefaultWorkbenchPort;
-  if (config.is_object() && config.contains("ui") && config["ui"].is_object()) {
-    const Json& port = config["ui"].value("port", Json());
-    if (port.is_number_unsigned() && port.get<uint64_t>() <= 65535) workbench = port.get<uint16_t>();
-  }
-  return lines + port_line(workbench, "workbench");
+  return lines + port_line(workbench_port(config), "workbench");
 }
 
 std::string tray_host() {

@@ -1,6 +1,5 @@
 #include "app/workbench_facts.h"
 
-#include "app/console_tray.h"
 #include "settings/settings.h"
 
 namespace rdk {

@@ -52,6 +52,15 @@ Json read_user_config() {
   return file.state == ConfigFile::State::Read ? std::move(file.document) : Json::object();
 }
 
+uint16_t workbench_port(const Json& config) {
+  const Json ui = config.is_object() ? config.value("ui", Json()) : Json();
+  if (ui.is_object() && ui.contains("port") && ui["port"].is_number_integer() && ui["port"].get<int64_t>() >= 0 &&
+      ui["port"].get<int64_t>() <= 65535) {
+    return static_cast<uint16_t>(ui["port"].get<int64_t>());
+  }
+  return 3001;
+}
+
 bool app_setting_bool(const std::string& key) {
   Json document = read_user_config();
   if (!document.is_object()) return true;

@@ -4,6 +4,7 @@
 // Nothing is cached: every read goes to the file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,10 @@ std::filesystem::path corrupt_config_path();
 // UTF-8, not exactly one JSON document, or beyond the reader's limits (1 MiB,
 // 64 levels). A valid non-object is returned as read.
 Json read_user_config();
+
+// The workbench's port in `config`: "ui" → "port" when it is a whole number
+// from 0 to 65535, else 3001.
+uint16_t workbench_port(const Json& config);
 
 // "appSettings" → key as a boolean; true whenever it is not a JSON boolean.
 bool app_setting_bool(const std::string& key);
