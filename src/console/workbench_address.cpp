@@ -8,6 +8,7 @@
 #include "core/g_ptr.h"
 #include "core/log.h"
 #include "platform/loopback_listener.h"
+#include "texts.h"
 
 namespace rdk {
 
@@ -21,7 +22,7 @@ Result<std::vector<std::string>> addresses_of(const std::string& host) {
   GList* found = g_resolver_lookup_by_name(resolver.get(), host.c_str(), nullptr, &failed);
   if (!found) {
     const g_ptr<GError, g_error_free> error{failed};
-    return Failure{"无法解析工作台地址（" + host + "）：" + error->message};
+    return Failure{text::workbench_address_unresolved(host, error->message)};
   }
   std::vector<std::string> addresses;
   for (GList* item = found; item; item = item->next) {
@@ -65,8 +66,8 @@ Result<std::string> pinned_console_url(const std::string& text) {
     log::warning("console", "another user listens on " + address + at_port + ": the workbench is not loaded there");
   }
   const std::string number = std::to_string(port);
-  if (others_listen) return Failure{"监听工作台端口 " + number + " 的程序不属于当前用户，未打开工作台"};
-  return Failure{"工作台未在端口 " + number + " 上监听，未打开工作台"};
+  if (others_listen) return Failure{text::workbench_port_other_user(number)};
+  return Failure{text::workbench_not_listening(number)};
 }
 
 }  // namespace rdk

@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "platform/loopback_listener.h"
+#include "texts.h"
 
 namespace rdk::daemon {
 
@@ -110,7 +111,7 @@ HttpOutcome http_exchange(const HttpRequest& request) {
   }
 
   const CURLcode code = curl_easy_perform(e);
-  if (check.refused) return HttpFailure{kUntrustedListenerText, false};
+  if (check.refused) return HttpFailure{text::daemon_listener_untrusted(), false};
   if (sink.overflowed) {
     return HttpFailure{"reply body larger than " + std::to_string(kMaxReplyBytes / (1024 * 1024)) + " MiB", true};
   }

@@ -42,9 +42,6 @@ struct HttpFailure {
 
 using HttpOutcome = std::variant<HttpReply, HttpFailure>;
 
-// The failure text when the port's listener belongs to another user.
-inline constexpr const char* kUntrustedListenerText = "监听该端口的程序不属于当前用户，未发送 token";
-
 // A failure when no complete reply arrived.
 HttpOutcome http_exchange(const HttpRequest& request);
 

@@ -14,6 +14,7 @@
 #include "platform/loopback_listener.h"
 #include "stand_in_process.h"
 #include "support/loopback_listener.h"
+#include "texts.h"
 
 namespace rdk::test {
 namespace {
@@ -391,7 +392,7 @@ TEST_F(Request, TokenIsNotSentToAListenerOfAnotherUser) {
   ASSERT_TRUE(std::holds_alternative<AttemptError>(outcome));
   auto* held_back = std::get_if<AttemptError::Transport>(&std::get<AttemptError>(outcome).cause);
   ASSERT_NE(held_back, nullptr);
-  EXPECT_EQ(held_back->text, daemon::kUntrustedListenerText);
+  EXPECT_EQ(held_back->text, text::daemon_listener_untrusted());
   EXPECT_FALSE(held_back->request_sent);
 
   auto found = client().discover();
@@ -456,7 +457,7 @@ TEST_F(Request, TokenIsNotSentWhenAnotherUsersMappedWildcardTakesLoopback) {
   ASSERT_TRUE(std::holds_alternative<AttemptError>(outcome));
   auto* held_back = std::get_if<AttemptError::Transport>(&std::get<AttemptError>(outcome).cause);
   ASSERT_NE(held_back, nullptr);
-  EXPECT_EQ(held_back->text, daemon::kUntrustedListenerText);
+  EXPECT_EQ(held_back->text, text::daemon_listener_untrusted());
   EXPECT_FALSE(held_back->request_sent);
 }
 

@@ -10,6 +10,7 @@
 #include "core/atomic_file.h"
 #include "core/utf8_text.h"
 #include "platform/process.h"
+#include "texts.h"
 
 namespace rdk {
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr std::chrono::seconds kPackDeadline{30};
 
-Failure system_failure(const fs::path& path) { return Failure{path.string() + "：" + os_error_text(errno)}; }
+Failure system_failure(const fs::path& path) { return Failure{text::file_failed(path.string(), os_error_text(errno))}; }
 
 // A file this call created (O_CREAT | O_EXCL | O_NOFOLLOW, 0600), hidden beside
 // `archive`: no link can redirect it and nobody else can have opened it.
@@ -44,8 +45,8 @@ Status run_tar(const fs::path& folder, int fd) {
                          kPackDeadline};
   request.stdout_fd = fd;
   auto run = run_process(request);
-  if (!run) return Failure{"tar：" + run.error()};
-  if (!run.value().success()) return Failure{"tar：" + std::string(trim_white_space(utf8_lossy(run.value().err)))};
+  if (!run) return Failure{text::tar_failed(run.error())};
+  if (!run.value().success()) return Failure{text::tar_failed(trim_white_space(utf8_lossy(run.value().err)))};
   return {};
 }
 
@@ -55,7 +56,7 @@ Status may_write_archive(const fs::path& archive) {
   struct stat info {};
   if (::lstat(archive.c_str(), &info) != 0) return errno == ENOENT ? Status{} : system_failure(archive);
   if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) return {};
-  return Failure{archive.string() + " 已存在，但不是当前用户的普通文件：没有改动它"};
+  return Failure{text::archive_path_taken(archive.string())};
 }
 
 Status pack_folder(const fs::path& folder, const fs::path& archive) {
