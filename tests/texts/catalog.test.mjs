@@ -1,5 +1,5 @@
-// The text catalog (texts/catalog.json): its rules, and the Chinese texts of the code as they
-// were before the catalog, each still there byte for byte.
+// The text catalog (texts/catalog.json): its rules; the Chinese texts of the code as they were
+// before the catalog, each still there byte for byte; and no Chinese text left in the code.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -59,5 +59,19 @@ describe("today's Chinese texts", () => {
       }
     }
     assert.deepEqual(missing, []);
+  });
+});
+
+describe("the code", () => {
+  // Words of outside messages that the code looks for, not texts of its own.
+  const outsideWords = { "ui/src/home/workbench-start.ts": ["组件"] };
+
+  it("holds no Chinese text outside the catalog, log lines aside", () => {
+    const left = codeFiles().flatMap((file) =>
+      chineseLiterals(file)
+        .filter((piece) => !piece.log && !outsideWords[file]?.includes(piece.text))
+        .map((piece) => `${file}:${piece.line}: ${JSON.stringify(piece.text)}`),
+    );
+    assert.deepEqual(left, []);
   });
 });
