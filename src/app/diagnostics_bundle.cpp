@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/atomic_file.h"
+#include "core/local_time.h"
 #include "core/log.h"
 #include "platform/archive.h"
 #include "texts.h"
@@ -18,12 +19,7 @@ namespace {
 constexpr const char* kArchiveSuffix = ".tar.gz";
 
 std::string dated_name() {
-  GDateTime* now = g_date_time_new_now_local();
-  gchar* stamp = g_date_time_format(now, "%Y%m%d-%H%M%S");
-  std::string name = std::string("roamdesk-diagnostics-") + stamp + kArchiveSuffix;
-  g_free(stamp);
-  g_date_time_unref(now);
-  return name;
+  return "roamdesk-diagnostics-" + local_time_text("%Y%m%d-%H%M%S") + kArchiveSuffix;
 }
 
 // "roamdesk-diagnostics-….tar.gz" → "roamdesk-diagnostics-…"

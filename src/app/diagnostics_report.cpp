@@ -1,7 +1,5 @@
 #include "app/diagnostics_report.h"
 
-#include <glib.h>
-
 #include <functional>
 #include <future>
 #include <memory>
@@ -10,6 +8,7 @@
 #include "console/port_probe.h"
 #include "core/file_bytes.h"
 #include "core/json_reader.h"
+#include "core/local_time.h"
 #include "core/log.h"
 #include "core/log_file.h"
 #include "core/redaction.h"
@@ -114,15 +113,6 @@ std::string tray_host() {
   return *present ? "present" : "absent";
 }
 
-std::string now_text() {
-  GDateTime* now = g_date_time_new_now_local();
-  gchar* text = g_date_time_format_iso8601(now);
-  std::string formatted = text;
-  g_free(text);
-  g_date_time_unref(now);
-  return formatted;
-}
-
 // The folder, and why the log file is not used when it is not.
 std::string log_folder_text() {
   log::flush();  // the file's first opening is over
@@ -133,7 +123,7 @@ std::string log_folder_text() {
 std::string summary(const std::string& toolkit, const std::string& tray, const std::string& node,
                     const std::string& port_lines) {
   const SystemFacts facts = system_facts();
-  return std::string(build::kProductName) + " diagnostics, " + now_text() + "\n" +
+  return std::string(build::kProductName) + " diagnostics, " + local_time_iso8601() + "\n" +
          "App: " + build::kProductName + " " + build::kVersion + " (" + build::kBundleId + ")\n" +
          "OS: " + facts.os + "\n" +
          "Desktop: " + facts.desktop + "\n" +

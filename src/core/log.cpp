@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/local_time.h"
 #include "core/log_file.h"
 #include "core/redaction.h"
 #include "core/utf8_text.h"
@@ -69,15 +70,6 @@ std::string one_line(std::string_view message) {
   return line;
 }
 
-std::string now_text() {
-  GDateTime* now = g_date_time_new_now_local();
-  gchar* text = g_date_time_format(now, "%Y-%m-%dT%H:%M:%S.%f%:z");
-  std::string formatted = text ? text : "";
-  g_free(text);
-  g_date_time_unref(now);
-  return formatted;
-}
-
 bool stderr_is_journal() {
   static const bool journal = g_log_writer_is_journald(STDERR_FILENO);
   return journal;
@@ -122,7 +114,7 @@ void write(Level level, std::string_view subsystem, std::string_view message) {
   const std::string text = one_line(redact_text(message));
   to_glib(level, subsystem, text);
   if (LogFile* file = log_file.load()) {
-    file->append(now_text() + " " + level_name(level) + " " + std::string(subsystem) + ": " + text);
+    file->append(local_time_text("%Y-%m-%dT%H:%M:%S.%f%:z") + " " + level_name(level) + " " + std::string(subsystem) + ": " + text);
   }
 }
 
