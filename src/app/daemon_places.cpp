@@ -1,9 +1,11 @@
 #include "app/daemon_places.h"
 
-#include <cstdlib>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/environment.h"
 #include "daemon/discovery_inputs.h"
 #include "platform/daemon_token_file.h"
 #include "platform/platform.h"
@@ -12,8 +14,8 @@ namespace rdk {
 
 daemon::DaemonPlaces daemon_places() {
   std::vector<uint16_t> ports;
-  if (const char* value = std::getenv("RDK_DAEMON_PORT")) {
-    if (auto port = daemon::parse_port_override(value)) ports.push_back(*port);
+  if (const std::optional<std::string> value = environment_variable("RDK_DAEMON_PORT")) {
+    if (auto port = daemon::parse_port_override(*value)) ports.push_back(*port);
   }
   ports.push_back(daemon::kContractPort);
   ports.push_back(daemon::kFallbackPort);

@@ -17,6 +17,7 @@
 #include "app/system_changes.h"
 #include "app/tray_menu_handler.h"
 #include "build_settings.h"
+#include "core/environment.h"
 #include "core/language.h"
 #include "core/log.h"
 #include "gtk/gtk_application.h"
@@ -28,8 +29,7 @@
 namespace {
 
 bool verbose_asked(const rdk::CommandLine& line) {
-  const char* level = std::getenv("ROAMDESK_LOG");
-  return line.verbose || (level && std::string_view(level) == "debug");
+  return line.verbose || rdk::environment_variable("ROAMDESK_LOG") == "debug";
 }
 
 // Desktop launchers pass arguments of their own; none of them stops a start.

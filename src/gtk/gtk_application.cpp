@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "core/environment.h"
 #include "core/log.h"
 #include "gtk/gtk_launch_token.h"
 #include "gtk/gtk_shell.h"
@@ -71,7 +72,8 @@ void on_activate(GtkApplication*, gpointer data) {
 int run(int argc, char** argv, ShellWiring wiring) {
   Application state;
   state.wiring = std::move(wiring);
-  state.mode = launch_mode(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XPC_SERVICE_NAME"));
+  const std::string xpc_service = environment_variable("XPC_SERVICE_NAME").value_or("");
+  state.mode = launch_mode(std::vector<std::string>(argv + 1, argv + argc), xpc_service.c_str());
   log_start(state.mode);
   // The window class is the application id, which the launcher names (StartupWMClass),
   // so docks group the windows under the launcher's icon.

@@ -1,6 +1,6 @@
 #include "gtk/gtk_dark_preference.h"
 
-#include <cstdlib>
+#include "core/environment.h"
 
 namespace rdk {
 
@@ -16,8 +16,7 @@ bool prefers_dark(GtkSettings* settings) {
   g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme, nullptr);
   const bool dark_theme = theme && g_str_has_suffix(theme, "-dark");
   g_free(theme);
-  const char* forced = std::getenv("GTK_THEME");
-  return prefer_dark || dark_theme || (forced && g_str_has_suffix(forced, ":dark"));
+  return prefer_dark || dark_theme || environment_text("GTK_THEME").ends_with(":dark");
 }
 
 void paint_background(GtkSettings* settings, GParamSpec*, gpointer view) {

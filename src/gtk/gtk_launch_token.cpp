@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/environment.h"
+
 namespace rdk {
 
 namespace {
@@ -14,8 +16,7 @@ constexpr const char* kStartupIdKey = "desktop-startup-id";
 // The token of this launch, taken out of the environment once.
 const std::string& launch_token() {
   static const std::string token = [] {
-    const char* value = g_getenv("XDG_ACTIVATION_TOKEN");
-    std::string taken = value ? value : "";
+    std::string taken = environment_variable("XDG_ACTIVATION_TOKEN").value_or("");
     g_unsetenv("XDG_ACTIVATION_TOKEN");
     return taken;
   }();

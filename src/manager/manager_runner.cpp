@@ -1,9 +1,9 @@
 #include "manager/manager_runner.h"
 
-#include <cstdlib>
 #include <mutex>
 
 #include "build_settings.h"
+#include "core/environment.h"
 #include "core/json_reader.h"
 #include "core/log.h"
 #include "core/redaction.h"
@@ -107,8 +107,7 @@ Result<Json> run_once(const std::vector<std::string>& args, std::chrono::millise
     log::on_change(log::Level::Warning, "manager", sub_command, "no script: " + script.error());
     return script.failure();
   }
-  const char* search_path = std::getenv("PATH");
-  auto child_path = child_search_path(node.value(), search_path ? std::optional<std::string>(search_path) : std::nullopt);
+  auto child_path = child_search_path(node.value(), environment_variable("PATH"));
   if (!child_path) return child_path.failure();
 
   std::vector<std::string> argv{script.value().string()};

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <tuple>
 
 #include "build_settings.h"
+#include "core/environment.h"
 #include "core/utf8_text.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -16,11 +16,6 @@ namespace rdk::manager {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::optional<std::string>(value) : std::nullopt;
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> pieces;
@@ -128,7 +123,7 @@ std::vector<fs::path> nvm_nodes(const fs::path& home) {
 std::vector<fs::path> nvm_nodes() { return nvm_nodes(home_dir()); }
 
 NodePlaces node_places() {
-  return {resource_dir(), env("ROAMDESK_NODE"), env("PATH"),
+  return {resource_dir(), environment_variable("ROAMDESK_NODE"), environment_variable("PATH"),
           {"/opt/homebrew/bin/node", "/usr/local/bin/node", "/usr/bin/node"}, nvm_nodes()};
 }
 

@@ -3,8 +3,8 @@
 #include <gio/gio.h>
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "core/environment.h"
 #include "core/g_ptr.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -55,12 +55,12 @@ Result<std::string> backend_origin(std::string_view url) {
 
 BackendOverride read_backend_override() {
   BackendOverride backend;
-  if (const char* url = std::getenv("ROAMDESK_BACKEND_URL"); url && *url) {
+  if (const std::string url = environment_text("ROAMDESK_BACKEND_URL"); !url.empty()) {
     Result<std::string> origin = backend_origin(url);
     if (origin) backend.origin = origin.value();
     else log::warning("shell", text::backend_url_refused(origin.error()));
   }
-  if (const char* key = std::getenv("ROAMDESK_BACKEND_KEY"); key && *key) backend.key = key;
+  backend.key = environment_text("ROAMDESK_BACKEND_KEY");
   return backend;
 }
 

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "build_settings.h"
 #include "core/atomic_file.h"
+#include "core/environment.h"
 #include "core/g_ptr.h"
 
 namespace rdk {
@@ -24,14 +24,11 @@ const Platform& platform() {
 
 std::string_view platform_name() { return "linux"; }
 
-fs::path home_dir() {
-  const char* home = std::getenv("HOME");
-  return home ? fs::path(home) : fs::path("/");
-}
+fs::path home_dir() { return environment_variable("HOME").value_or("/"); }
 
 std::optional<fs::path> resource_dir(const Platform& p) {
-  const char* override_dir = std::getenv("ROAMDESK_RESOURCE_DIR");
-  if (override_dir && *override_dir) return fs::path(override_dir);
+  const std::string override_dir = environment_text("ROAMDESK_RESOURCE_DIR");
+  if (!override_dir.empty()) return fs::path(override_dir);
   return p.bundled_resource_dir();
 }
 
@@ -51,8 +48,8 @@ std::optional<fs::path> LinuxPlatform::bundled_resource_dir() const {
 }
 
 fs::path LinuxPlatform::autostart_entry_path() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  fs::path config = (xdg && *xdg == '/') ? fs::path(xdg) : home_dir() / ".config";
+  const std::string xdg = environment_text("XDG_CONFIG_HOME");
+  fs::path config = xdg.starts_with('/') ? fs::path(xdg) : home_dir() / ".config";
   return config / "autostart" / (std::string(build::kBundleId) + ".desktop");
 }
 

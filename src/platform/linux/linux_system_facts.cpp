@@ -3,9 +3,9 @@
 #include <gio/gio.h>
 #include <sys/utsname.h>
 
-#include <cstdlib>
 #include <fstream>
 
+#include "core/environment.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/platform.h"
 
@@ -14,11 +14,6 @@ namespace rdk {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string env_or(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
 
 // PRETTY_NAME of os-release, unquoted.
 std::string distribution() {
@@ -40,34 +35,34 @@ std::string kernel() {
 
 // XDG_SESSION_TYPE, else what the display variables tell.
 std::string session_type() {
-  const std::string declared = env_or("XDG_SESSION_TYPE", "");
+  const std::string declared = environment_text("XDG_SESSION_TYPE");
   if (!declared.empty() && declared != "tty") return declared;
-  if (std::getenv("WAYLAND_DISPLAY")) return "wayland";
-  if (std::getenv("DISPLAY")) return "x11";
+  if (environment_variable("WAYLAND_DISPLAY")) return "wayland";
+  if (environment_variable("DISPLAY")) return "x11";
   return declared.empty() ? "unknown" : declared;
 }
 
 }  // namespace
 
 SystemFacts system_facts() {
-  return {distribution() + ", " + kernel(), env_or("XDG_CURRENT_DESKTOP", "unknown"), session_type()};
+  return {distribution() + ", " + kernel(), environment_text("XDG_CURRENT_DESKTOP", "unknown"), session_type()};
 }
 
 fs::path log_folder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  const fs::path base = (state && *state == '/') ? fs::path(state) : home_dir() / ".local" / "state";
+  const std::string state = environment_text("XDG_STATE_HOME");
+  const fs::path base = state.starts_with('/') ? fs::path(state) : home_dir() / ".local" / "state";
   return base / "roamdesk";
 }
 
 fs::path login_item_file() { return LinuxPlatform::autostart_entry_path(); }
 
 std::optional<bool> tray_host_registered(std::chrono::milliseconds deadline) {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (!address || !*address) return std::nullopt;
+  const std::string address = environment_text("DBUS_SESSION_BUS_ADDRESS");
+  if (address.empty()) return std::nullopt;
   GError* error = nullptr;
   // A connection of our own: the shared one would outlive this question.
   GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-      address, GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      address.c_str(), GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, &error);
   if (!bus) {
     g_clear_error(&error);
