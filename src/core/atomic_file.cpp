@@ -1,6 +1,7 @@
 #include "core/atomic_file.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,15 +21,6 @@ std::string os_error_text(int code) {
 }
 
 namespace {
-
-// Read from /proc: setting the umask to learn it would race with other threads.
-mode_t current_umask() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-  }
-  return 022;
-}
 
 Status write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -85,15 +76,16 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
   remove_stale_temporaries(path);
 
   struct stat existing {};
-  const mode_t mode =
-      ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (modes.file & ~current_umask());
+  const bool replacing = ::stat(path.c_str(), &existing) == 0;
 
+  // A new file's mode is asked of the kernel, which takes the umask off: no
+  // need to learn the umask, which setting it would race with other threads.
   std::string temp = path.string() + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  int fd = g_mkstemp_full(temp.data(), O_RDWR | O_CLOEXEC, replacing ? 0600 : modes.file);
   if (fd < 0) return Failure{os_error_text(errno)};
 
   Status written = write_all(fd, bytes);
-  if (written && ::fchmod(fd, mode) != 0) written = Failure{os_error_text(errno)};
+  if (written && replacing && ::fchmod(fd, existing.st_mode & 07777) != 0) written = Failure{os_error_text(errno)};
   if (written && ::fsync(fd) != 0) written = Failure{os_error_text(errno)};
   if (::close(fd) != 0 && written) written = Failure{os_error_text(errno)};
   if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = Failure{os_error_text(errno)};
