@@ -55,6 +55,11 @@ struct ConsoleOpenArgs {
   static constexpr auto fields() { return std::tuple{ArgField{"url", &ConsoleOpenArgs::url}}; }
 };
 
+struct OpenUrlArgs {
+  std::string url;
+  static constexpr auto fields() { return std::tuple{ArgField{"url", &OpenUrlArgs::url}}; }
+};
+
 struct TelemetryArgs {
   bool enabled = false;
   static constexpr auto fields() { return std::tuple{ArgField{"enabled", &TelemetryArgs::enabled}}; }

@@ -47,7 +47,6 @@ class CommandSurface {
   // Call on the UI thread. `reply` is called exactly once, on the UI thread.
   void dispatch(const std::string& name, const Json& args, ReplyFn reply);
 
-  UiExecutor& ui() { return ui_; }
   BlockingPool& blocking_pool() { return blocking_; }
 
  private:

@@ -33,6 +33,7 @@ const std::vector<CommandSpec>& command_table() {
       {"app_settings_get", {}, BlockingWorker},
       {"app_settings_set", args_of<SettingsChangeArgs>(), OwnTask},
       {"app_export_diagnostics", {}, BlockingWorker},
+      {"open_url", args_of<OpenUrlArgs>(), BlockingWorker},  // the page API's openUrl
   };
   return table;
 }

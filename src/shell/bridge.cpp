@@ -46,6 +46,14 @@ bool is_openable_url(const std::string& url) {
   return false;
 }
 
+Bridge::Bridge(CommandSurface& surface, UrlOpener open_url) : surface_(surface) {
+  surface_.plug<OpenUrlArgs>("open_url", [open_url = std::move(open_url)](const OpenUrlArgs& args) -> Result<Json> {
+    if (!is_openable_url(args.url)) return Failure{text::link_not_allowed(args.url)};
+    if (Status opened = open_url(args.url); !opened) return opened.failure();
+    return nullptr;
+  });
+}
+
 void Bridge::handle(std::string_view text, std::function<void(std::string)> reply) {
   ReplyFn answer = [reply = std::move(reply)](Result<Json> outcome) { reply(bridge_reply_text(outcome)); };
   auto message = read_bridge_message(text);
@@ -73,21 +81,11 @@ void Bridge::handle_kind(const Json& message, ReplyFn reply) {
   } else if (kind == "version") {
     reply(Json(build::kVersion));
   } else if (kind == "openUrl") {
-    // Starting the system's handler may take a moment: keep it off the UI thread.
-    surface_.blocking_pool().submit([this, url = text_member(message, "url")] { return open_url(url); },
-                                    [this, reply = std::move(reply)](Result<Json> outcome) {
-                                      surface_.ui().post([reply, outcome] { reply(outcome); });
-                                    });
+    surface_.dispatch("open_url", Json{{"url", text_member(message, "url")}}, std::move(reply));
   } else {
     log::warning("bridge", "message of unknown kind refused: " + kind);
     reply(Failure{"unknown bridge request " + kind});
   }
-}
-
-Result<Json> Bridge::open_url(const std::string& url) const {
-  if (!is_openable_url(url)) return Failure{text::link_not_allowed(url)};
-  if (Status opened = open_url_(url); !opened) return opened.failure();
-  return nullptr;
 }
 
 }  // namespace rdk

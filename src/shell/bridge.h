@@ -5,7 +5,8 @@
 //   "listen"   {"event"}            → the listener number
 //   "unlisten" {"event", "listener"} → null
 //   "version"                       → the application version
-//   "openUrl"  {"url"}              → null; only http, https, mailto and tel
+//   "openUrl"  {"url"}              → null; only http, https, mailto and tel,
+//                                     through the command `open_url`
 //   "log"      {"level", "message"} → null; the panel's warning ("error" for
 //                                     an error) goes to the app's log
 // The reply is {"ok": true, "value": v} or {"ok": false, "error": text}; every
@@ -27,7 +28,8 @@ using UrlOpener = std::function<Status(const std::string& url)>;
 
 class Bridge {
  public:
-  Bridge(CommandSurface& surface, UrlOpener open_url) : surface_(surface), open_url_(std::move(open_url)) {}
+  // Plugs the body of `open_url` into `surface`: `open_url` with the URLs it accepts.
+  Bridge(CommandSurface& surface, UrlOpener open_url);
 
   void handle(std::string_view message, std::function<void(std::string)> reply);
 
@@ -35,10 +37,8 @@ class Bridge {
 
  private:
   void handle_kind(const Json& message, ReplyFn reply);
-  Result<Json> open_url(const std::string& url) const;
 
   CommandSurface& surface_;
-  UrlOpener open_url_;
   EventListeners listeners_;
 };
 

@@ -24,7 +24,7 @@ TEST(CommandTable, HoldsTheCommandsInRegistrationOrder) {
                          "console_start", "console_open", "console_stop", "console_status", "console_config",
                          "console_scan", "console_set_telemetry", "open_fda_settings", "install_daemon",
                          "update_tray", "app_settings_get", "app_settings_set",
-                         "app_export_diagnostics"};
+                         "app_export_diagnostics", "open_url"};
   ASSERT_EQ(command_table().size(), std::size(names));
   for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(command_table()[i].name, names[i]) << i;
   EXPECT_EQ(find_command("update_tray")->runs_on, RunsOn::UiThread);
