@@ -39,7 +39,7 @@ void plug_app_commands(CommandSurface& surface, CommandParts parts) {
         return as_reply(shown);
       });
   surface.plug<ConsoleOpenArgs>("console_open", [&console = parts.console](const ConsoleOpenArgs& args) {
-    return as_reply(console.show(args.url));
+    return as_reply(console.show_console_window(args.url));
   });
 }
 

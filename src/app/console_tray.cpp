@@ -43,7 +43,7 @@ void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool
       return;
     }
   }
-  if (Status shown = console.show(target.url); !shown) show_tray_console_error(shell, shown.error());
+  if (Status shown = console.show_console_window(target.url); !shown) show_tray_console_error(shell, shown.error());
 }
 
 void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool) {

@@ -8,7 +8,7 @@
 
 namespace rdk {
 
-Status ConsoleShows::show(const std::string& url_text) {
+Status ConsoleShows::show_console_window(const std::string& url_text) {
   Result<ConsoleUrl> url = parse_console_url(url_text);
   if (!url) return url.failure();
   const uint16_t port = url.value().port;

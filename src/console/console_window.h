@@ -22,7 +22,7 @@ class ConsoleShows {
 
   // Blocks (the UI thread and up to ~30 s of port wait): never call on the UI
   // thread. The command `console_open`, and the tray's opening.
-  Status show(const std::string& url);
+  Status show_console_window(const std::string& url);
 
  private:
   ConsoleWindow& console_;

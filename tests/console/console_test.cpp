@@ -321,7 +321,7 @@ TEST_F(ShowConsoleWindow, CreatesTheWindowAfterRemovingStaleServiceWorkers) {
   shell.console_window.page.started();
   shell.console_window.page.finished();
   const std::string port = std::to_string(workbench.port());
-  ASSERT_TRUE(shows.show("http://localhost:" + port + "/api/auth/auto?ticket=t"));
+  ASSERT_TRUE(shows.show_console_window("http://localhost:" + port + "/api/auth/auto?ticket=t"));
   EXPECT_FALSE(fs::exists(service_workers_dir()));
   EXPECT_FALSE(shell.console_window.page.loaded()) << "a new load began";
   // On the address where the workbench listens, not the name (whose first address is ::1).
@@ -334,7 +334,7 @@ TEST_F(ShowConsoleWindow, RetargetsAnExistingWindow) {
   shell.console_window.present = true;
   shell.console_window.checks_left = 2;
   const std::string url = "http://127.0.0.1:" + std::to_string(workbench.port()) + "/";
-  ASSERT_TRUE(shows.show(url));
+  ASSERT_TRUE(shows.show_console_window(url));
   EXPECT_THAT(shell.console_window.recorded(),
               ElementsAre("exists", "unminimize", "show", "focus", "exists", "navigate " + url));
 }
@@ -351,7 +351,7 @@ TEST_F(ShowConsoleWindow, LoadsNothingWhenOnlyAnotherUserListens) {
     test::FakeShell shell;
     ConsoleShows shows(shell.console_window, pool);
     shell.console_window.present = shown;
-    const Status s = shows.show(url);
+    const Status s = shows.show_console_window(url);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error(), "监听工作台端口 " + std::to_string(port) + " 的程序不属于当前用户，未打开工作台");
     EXPECT_THAT(shell.console_window.recorded(),
@@ -362,7 +362,7 @@ TEST_F(ShowConsoleWindow, LoadsNothingWhenOnlyAnotherUserListens) {
 TEST_F(ShowConsoleWindow, StopsWhenTheWindowRefusesTheFocusOrCannotBeBuilt) {
   shell.console_window.present = true;
   shell.console_window.focus_error = "no focus";
-  Status s = shows.show("http://127.0.0.1:1/");
+  Status s = shows.show_console_window("http://127.0.0.1:1/");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error(), "no focus");
   EXPECT_THAT(shell.console_window.recorded(), Not(Contains(testing::StartsWith("navigate"))));
@@ -371,7 +371,7 @@ TEST_F(ShowConsoleWindow, StopsWhenTheWindowRefusesTheFocusOrCannotBeBuilt) {
   test::FakeShell failing;
   ConsoleShows failing_shows(failing.console_window, pool);
   failing.console_window.create_error = "控制台窗口创建无响应";
-  s = failing_shows.show("http://127.0.0.1:" + std::to_string(workbench.port()) + "/");
+  s = failing_shows.show_console_window("http://127.0.0.1:" + std::to_string(workbench.port()) + "/");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error(), "控制台窗口创建无响应");
 }
