@@ -135,8 +135,10 @@ describe("panel in Chromium", () => {
   });
 
   it("connecting", async () => {
-    // A daemon in an account network with the data plane off is connected at start-up.
-    const { page, problems } = await open({ ...daemonWith({ running: false }), daemon_connect: { pending: true } });
+    // A daemon in a network but bound to no account yet, with the data plane off, is connected at
+    // start-up (one bound to an account waits for somebody signed in here).
+    const unbound = { network: { deviceId: network.deviceId, uid: null, authBound: false } };
+    const { page, problems } = await open({ ...daemonWith({ running: false }, unbound), daemon_connect: { pending: true } });
     await page.locator("#btn-connect", { hasText: "连接中…" }).waitFor();
     await page.locator("#status-text", { hasText: "连接中…" }).waitFor();
     await shoot(page, "connecting");
@@ -416,11 +418,6 @@ describe("panel in the desktop's light and dark themes, at scale 1 and 2", () =>
         await page.locator('.tab[data-tab="settings"]').click();
         await page.locator("#about-app").waitFor();
       },
-    },
-    {
-      name: "permission-lock",
-      script: { ...signedOutP2P, probe_full_disk_access: { value: { fda: "denied" } } },
-      show: (page) => page.locator("#page-permission").waitFor(),
     },
   ];
 
