@@ -54,7 +54,7 @@ void on_startup(GtkApplication* app, gpointer data) {
   use_launch_token_of_first_launch();
   state->shell = std::make_unique<GtkShell>(app, state->mode, state->wiring);
   if (Status started = state->shell->start(); !started) fatal(started.error());
-  // The main window is the only one at start-up; the workbench window adds its own keys.
+  // The main window is the only one at start-up; the console window adds its own keys.
   for (GList* window = gtk_application_get_windows(app); window; window = window->next) {
     add_window_keys(GTK_WINDOW(window->data), WindowKeys::main);
   }

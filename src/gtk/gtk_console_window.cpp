@@ -77,7 +77,7 @@ gboolean GtkConsoleWindow::keep_on_workbench(WebKitWebView*, WebKitPolicyDecisio
 void GtkConsoleWindow::build(const std::string& url) {
   workbench_url_ = url;
   window_ = new_app_window(app_, text::workbench_window_title().c_str(), 1180, 800, 900, 600);
-  add_window_keys(window_, WindowKeys::workbench);
+  add_window_keys(window_, WindowKeys::console);
 
   g_ptr<WebKitUserContentManager> content{console_content()};
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",

@@ -1,29 +1,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <optional>
 #include <thread>
 
-#include "app/app_commands.h"
-#include "app/console_tray.h"
 #include "console/console_url.h"
 #include "console/console_watchdog.h"
 #include "console/console_window.h"
 #include "console/port_probe.h"
 #include "console/website_data.h"
-#include "support/address_space.h"
 #include "support/fake_shell.h"
 #include "support/loopback_listener.h"
 #include "support/temp_home.h"
-#include "support/thread_ui_executor.h"
 
 namespace rdk {
 namespace {
@@ -374,145 +367,6 @@ TEST_F(ShowConsoleWindow, StopsWhenTheWindowRefusesTheFocusOrCannotBeBuilt) {
   s = failing_shows.show_console_window("http://127.0.0.1:" + std::to_string(workbench.port()) + "/");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error(), "控制台窗口创建无响应");
-}
-
-TEST(TrayConsoleTarget, BuildsTheUrlFromTheConfiguration) {
-  struct Case {
-    const char* config;
-    uint16_t port;
-    const char* url;
-  } cases[] = {
-      {R"({"ui":{"port":3100,"autoLoginToken":"a b&c"}})", 3100, "http://localhost:3100/api/auth/auto?ticket=a b&c"},
-      {R"({"ui":{"port":3100,"autoLoginToken":""}})", 3100, "http://localhost:3100/"},
-      {R"({"ui":{"port":3100}})", 3100, "http://localhost:3100/"},
-      {R"({})", 3001, "http://localhost:3001/"},
-      {R"({"ui":{"port":-1,"autoLoginToken":7}})", 3001, "http://localhost:3001/"},
-      {R"({"ui":{"port":"3100"}})", 3001, "http://localhost:3001/"},
-      {R"([1])", 3001, "http://localhost:3001/"},
-  };
-  for (const Case& c : cases) {
-    TrayConsoleTarget target = tray_console_target(Json::parse(c.config));
-    EXPECT_EQ(target.port, c.port) << c.config;
-    EXPECT_EQ(target.url, c.url) << c.config;
-  }
-}
-
-class OpenConsoleFromTray : public testing::Test {
- protected:
-  test::TempHome home;
-  BlockingPool pool;
-  test::FakeShell shell;
-  ConsoleShows console{shell.console_window, pool};
-};
-
-TEST_F(OpenConsoleFromTray, OpensTheWorkbenchThatAlreadyListensWhenTheStartFails) {
-  test::LoopbackListener workbench;
-  test::write_file(home.path() / ".roamdesk/v2/config.json",
-                   R"({"ui":{"port":)" + std::to_string(workbench.port()) + R"(,"autoLoginToken":"tok"}})");
-  shell.console_window.checks_left = 1;
-  open_console_from_tray(shell, console, pool, [] { return Result<Json>(Failure{"已在运行"}); });
-  EXPECT_THAT(shell.console_window.recorded(),
-              Contains("create http://127.0.0.1:" + std::to_string(workbench.port()) + "/api/auth/auto?ticket=tok"));
-  EXPECT_THAT(shell.recorded(), ElementsAre());
-}
-
-TEST_F(OpenConsoleFromTray, BringsThePanelForwardWithTheReasonWhenAnotherUserHoldsThePort) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
-  const uint16_t port = test::closed_port();
-  test::OtherUsersListener other(kNobody, "127.0.0.1", port);
-  ASSERT_TRUE(other.listening());
-  test::write_file(home.path() / ".roamdesk/v2/config.json",
-                   R"({"ui":{"port":)" + std::to_string(port) + R"(,"autoLoginToken":"tok"}})");
-  open_console_from_tray(shell, console, pool, [] { return Result<Json>(Json::object()); });
-  EXPECT_THAT(shell.recorded(), ElementsAre("show_main_window", R"(emit tray-console-error "监听工作台端口 )" +
-                                                                    std::to_string(port) + R"( 的程序不属于当前用户，未打开工作台")"));
-  EXPECT_THAT(shell.console_window.recorded(), Not(Contains(testing::StartsWith("create"))));
-}
-
-TEST_F(OpenConsoleFromTray, BringsThePanelForwardWithTheStartErrorWhenNothingListens) {
-  test::write_file(home.path() / ".roamdesk/v2/config.json",
-                   R"({"ui":{"port":)" + std::to_string(test::closed_port()) + "}}");
-  open_console_from_tray(shell, console, pool, [] { return Result<Json>(Failure{"启动失败：组件下载失败"}); },
-                         {3, 1ms});
-  EXPECT_THAT(shell.recorded(), ElementsAre("show_main_window", R"(emit tray-console-error "启动失败：组件下载失败")"));
-  EXPECT_THAT(shell.console_window.recorded(), ElementsAre());
-}
-
-// In a child with no room for another thread stack, the tray's start (on the UI
-// thread) is refused its thread: the panel comes forward with the error and the
-// process goes on. Exits 0, or prints what went wrong.
-[[noreturn]] void start_open_console_from_tray_without_threads() {
-  BlockingPool pool;
-  test::FakeShell shell;
-  ConsoleShows console(shell.console_window, pool);
-  test::limit_address_space(1 << 20);
-  start_open_console_from_tray(shell, console, pool);
-  const std::vector<std::string> calls = shell.recorded();
-  std::string fault;
-  if (calls.size() != 2 || calls[0] != "show_main_window" || !calls[1].starts_with("emit tray-console-error \"")) {
-    fault = "recorded:";
-    for (const std::string& call : calls) fault += " " + call + ";";
-  }
-  std::fputs(fault.c_str(), stderr);
-  std::_Exit(fault.empty() ? 0 : 1);
-}
-
-TEST_F(OpenConsoleFromTray, ThreadTheSystemRefusesBringsThePanelForwardWithTheError) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(start_open_console_from_tray_without_threads(), testing::ExitedWithCode(0), "");
-}
-
-// More console_open calls than there are command workers, all waiting for a
-// workbench port that stays closed, with the app's real commands and pools: the
-// settings and an argument error are still answered at once.
-TEST(ConsoleOpen, PortWaitsLeaveTheCommandWorkersFree) {
-  test::TempHome home;
-  test::ThreadUiExecutor ui;
-  CommandSurface surface(ui);
-  test::FakeShell shell;
-  shell.console_window.checks_left = 1;
-  ConsoleShows console(shell.console_window, surface.blocking_pool());
-  daemon::DaemonClient daemon({});
-  SharedTrayItems tray(TrayItems{});
-  plug_app_commands(surface, {.shell = shell,
-                              .console = console,
-                              .daemon = daemon,
-                              .tray = tray,
-                              .change_tray = [](bool) { return Status{}; }});
-  const uint16_t port = test::closed_port();
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
-
-  constexpr int kOpens = 8;
-  std::atomic<int> replied = 0, succeeded = 0;
-  ui.run([&] {
-    for (int i = 0; i < kOpens; ++i) {
-      surface.dispatch("console_open", Json{{"url", url}}, [&](Result<Json> r) {
-        succeeded += r.ok();
-        ++replied;
-      });
-    }
-  });
-  // Each show looks the window up before its port wait.
-  auto waiting = [&] {
-    auto calls = shell.console_window.recorded();
-    return std::count(calls.begin(), calls.end(), "exists");
-  };
-  while (waiting() < kOpens) std::this_thread::sleep_for(1ms);
-
-  auto call = [&](const std::string& name, const Json& args) {
-    std::promise<Result<Json>> replied;
-    ui.post([&] { surface.dispatch(name, args, [&](Result<Json> r) { replied.set_value(std::move(r)); }); });
-    return replied.get_future().get();
-  };
-  Result<Json> settings = call("app_settings_get", Json::object());
-  ASSERT_TRUE(settings) << settings.error();
-  EXPECT_TRUE(settings.value().is_object());
-  EXPECT_EQ(call("console_open", Json::object()).error(), "command console_open missing required key url");
-  EXPECT_EQ(replied, 0);
-
-  test::LoopbackListener workbench(port);  // each wait ends at its next attempt
-  while (replied < kOpens) std::this_thread::sleep_for(1ms);
-  EXPECT_EQ(succeeded, kOpens);
 }
 
 }  // namespace

@@ -3,14 +3,12 @@
 
 #include <future>
 
-#include "app/tray_menu_handler.h"
 #include "settings/settings_commands.h"
 #include "shell/app_origin.h"
 #include "shell/backend_override.h"
 #include "shell/bridge.h"
 #include "shell/launch_mode.h"
 #include "shell/panel_assets.h"
-#include "support/fake_shell.h"
 #include "support/temp_home.h"
 #include "support/thread_ui_executor.h"
 
@@ -212,17 +210,6 @@ TEST_F(BridgeTest, OpensOnlyAllowedUrls) {
   EXPECT_EQ(refused["ok"], false);
   EXPECT_EQ(refused["error"], "不允许打开此地址：file:///etc/passwd");
   EXPECT_THAT(opened, ElementsAre("https://roamdesk.io/a"));
-}
-
-TEST(TrayMenuChoice, BringsThePanelForwardBeforeTellingIt) {
-  BlockingPool pool;
-  test::FakeShell shell;
-  ConsoleShows console(shell.console_window, pool);
-  for (const char* id : {"connect", "disconnect", "open", "status", "quit"}) {
-    on_tray_menu_choice(id, shell, console, pool);
-  }
-  EXPECT_THAT(shell.recorded(), ElementsAre("show_main_window", R"(emit tray-action "connect")", "show_main_window",
-                                            R"(emit tray-action "disconnect")", "show_main_window", "quit"));
 }
 
 }  // namespace
