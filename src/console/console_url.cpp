@@ -17,7 +17,7 @@ Result<ConsoleUrl> parse_console_url(const std::string& text) {
       g_uri_parse(text.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), &failed)};
   if (!uri) {
     const g_ptr<GError, g_error_free> error{failed};
-    return Failure{text::workbench_address_invalid(text, error->message)};
+    return Failure{text::console_url_invalid(text, error->message)};
   }
   const int explicit_port = g_uri_get_port(uri.get());
   const bool https = g_ascii_strcasecmp(g_uri_get_scheme(uri.get()), "https") == 0;

@@ -76,7 +76,7 @@ gboolean GtkConsoleWindow::keep_on_workbench(WebKitWebView*, WebKitPolicyDecisio
 
 void GtkConsoleWindow::build(const std::string& url) {
   workbench_url_ = url;
-  window_ = new_app_window(app_, text::workbench_window_title().c_str(), 1180, 800, 900, 600);
+  window_ = new_app_window(app_, text::console_window_title().c_str(), 1180, 800, 900, 600);
   add_window_keys(window_, WindowKeys::console);
 
   g_ptr<WebKitUserContentManager> content{console_content()};
@@ -104,7 +104,7 @@ Status GtkConsoleWindow::create(const std::string& url) {
     build(url);
     return "";
   });
-  if (!error) return Failure{text::workbench_window_no_answer()};
+  if (!error) return Failure{text::console_window_no_answer()};
   if (!error->empty()) return Failure{*error};
   return {};
 }
