@@ -10,8 +10,6 @@ import { renderAccountCard } from "./account-card";
 import type { UnendedSession } from "../model/unended-session";
 import { forgetDaemonSession } from "../session/daemon-session";
 import { endEverySession, endPanelSession } from "../session/panel-session";
-import { forgetLoginQr } from "../pairing/login-qr";
-import { SIGN_IN_AGAIN } from "../pairing/qr-gate";
 import { signIn } from "./sign-in";
 
 // The two sign-in forms (the settings card and the QR gate on the home page), sign-out and the
@@ -37,7 +35,7 @@ async function submit(p: Panel, form: SignInForm): Promise<void> {
       try {
         if (!(await signIn(p, email, password))) return;
         // Signed in, but the daemon's login lapses: the QR area goes on asking.
-        if (p.vm.daemonBindingLapses) p.showToast(SIGN_IN_AGAIN);
+        if (p.vm.daemonBindingLapses) p.showToast(texts.sign_in_again());
         else form.succeeded(p, p.vm.signedInEmail ?? email);
       } catch (reason) {
         p.showToast(texts.sign_in_failed({ error: errorText(reason) }));
@@ -71,7 +69,6 @@ export async function signOut(p: Panel): Promise<void> {
   p.vm.signedInEmail = null;
   p.vm.unendedSession = unended;
   p.changes.announce("account");
-  forgetLoginQr(p);
   p.el.homePassword.value = "";
   p.showToast(unended ? texts.signed_out_sessions_live() : texts.signed_out());
   applyPageGate(p);

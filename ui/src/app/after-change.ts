@@ -3,44 +3,50 @@ import { autoStartWorkbench } from "../home/workbench-start";
 import type { Change } from "../runtime/changes";
 import { windowHidden } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
+import { keepPairing, pairAnew } from "../pairing/keep-pairing";
+import { renderQrArea } from "../pairing/qr-area";
 import { syncServicesPoll } from "../workbench/services-poll";
-import {
-  pushTrayState,
-  renderAll,
-  renderConnectionInfo,
-  renderFirstPassword,
-  renderStatus,
-  renderUnseen,
-} from "./render";
+import { renderAll, renderConnectionInfo, renderFirstPassword, renderStatus } from "./render";
+import { pushTrayState } from "./tray-push";
 
 // What follows each announced change of the view-model: first the redraw, then the effects, in
-// this order. The writers (polls, flows, handlers) know none of it.
+// this order. The writers (polls, flows, handlers) know none of it; drawing only draws, the
+// effects here act (and announce what they change in turn).
 const reactions: Record<Change, (p: Panel) => void> = {
   daemon: (p) => {
-    draw(p, renderAll, renderUnseen);
+    draw(p, renderAll);
+    pushTrayState(p);
     syncServicesPoll(p);
+    void keepPairing(p);
   },
   workbench: (p) => {
-    draw(p, renderAll, renderUnseen);
+    draw(p, renderAll);
+    pushTrayState(p);
     void autoStartWorkbench(p);
   },
-  status: (p) => draw(p, renderStatus, pushTrayState),
+  status: (p) => {
+    draw(p, renderStatus);
+    pushTrayState(p);
+  },
   connectionInfo: (p) => draw(p, renderConnectionInfo),
   firstPassword: (p) => draw(p, renderFirstPassword),
   page: syncServicesPoll,
-  account: phonesAccountChanged,
+  account: (p) => {
+    phonesAccountChanged(p);
+    void pairAnew(p);
+  },
+  pairing: (p) => draw(p, renderQrArea),
   phoneJoined: (p) => void readPhones(p),
   phones: (p) => draw(p, renderPhonesCard),
 };
 
 const owed = new WeakSet<Panel>();
 
-// Nothing is drawn for a hidden window: the polls go on and `unseen` keeps current what outlives
-// the window (the tray, the QR area). The next show draws everything once.
-function draw(p: Panel, render: (p: Panel) => void, unseen?: (p: Panel) => void): void {
+// Nothing is drawn for a hidden window: the polls and the effects go on (the tray, the pairing and
+// the daemon's binding to the account outlive the window). The next show draws everything once.
+function draw(p: Panel, render: (p: Panel) => void): void {
   if (windowHidden(p)) {
     owed.add(p);
-    unseen?.(p);
     return;
   }
   render(p);

@@ -1,7 +1,6 @@
 import * as texts from "../generated/texts";
 import { renderAccountCard } from "../account/account-card";
 import { renderPhonesCard } from "../account/phones-card";
-import { invoke } from "../runtime/bridge";
 import { expectedDaemonVersion, publicAccessBaseUrl } from "../runtime/config";
 import {
   accessUrlText,
@@ -23,7 +22,8 @@ import { compareVersions } from "../model/versions";
 import { renderProviders } from "../workbench/providers";
 import { renderQrArea } from "../pairing/qr-area";
 
-// Redraws elements from the view-model. Texts are always set as text, never as markup.
+// Redraws elements from the view-model (and the clock), and does nothing else. Texts are always
+// set as text, never as markup.
 
 export function renderAll(p: Panel): void {
   renderStatus(p);
@@ -31,29 +31,11 @@ export function renderAll(p: Panel): void {
   renderFirstPassword(p);
   renderAccountCard(p);
   renderPhonesCard(p);
-  // Waits for the backend at times; the next renderAll may start before it ends.
-  void renderQrArea(p);
+  renderQrArea(p);
 }
 
 function transportRunning(p: Panel): boolean {
   return p.vm.daemonReachable && p.vm.daemonStatus?.transport?.running === true;
-}
-
-// While the main window is hidden only what outlives the window is kept current: the tray, and
-// the QR area (its pairing and the daemon's binding to the account go on unseen).
-export function renderUnseen(p: Panel): void {
-  pushTrayState(p);
-  void renderQrArea(p);
-}
-
-export function pushTrayState(p: Panel): void {
-  const status = computeStatus(p.vm, Date.now());
-  pushTray(p, {
-    state: status.key,
-    statusText: status.text,
-    connected: transportRunning(p),
-    daemonOk: p.vm.daemonReachable,
-  });
 }
 
 export function renderStatus(p: Panel): void {
@@ -74,18 +56,6 @@ export function renderStatus(p: Panel): void {
     vm.daemonStatus !== null &&
     compareVersions(vm.daemonStatus.version ?? "", expectedDaemonVersion) < 0;
   setVisible(el.upgradeBanner, outdated);
-  pushTrayState(p);
-}
-
-const lastTrayPush = new WeakMap<Panel, string>();
-
-// The tray keeps what it was last told: the same state again would change nothing, so only a
-// change crosses the bridge. A push that failed is sent again with the next redraw.
-function pushTray(p: Panel, tray: { state: string; statusText: string; connected: boolean; daemonOk: boolean }): void {
-  const push = JSON.stringify(tray);
-  if (lastTrayPush.get(p) === push) return;
-  lastTrayPush.set(p, push);
-  invoke("update_tray", tray).catch(() => lastTrayPush.delete(p));
 }
 
 export function renderDaemonFacts(p: Panel): void {

@@ -8,7 +8,7 @@ import { keepSessionAlive } from "../session/keep-alive";
 // After a sleep or a change of network everything shown may be out of date. The app says so
 // ("system-changed": "sleep", "wake" or "network") and the panel looks again at once instead of
 // at its next poll: the daemon's status (the tray and the login code follow it; a code whose
-// ticket ran out is replaced as it is drawn), the workbench, the account session when its token
+// ticket ran out is replaced in its reaction), the workbench, the account session when its token
 // ran out or is about to. After a wake it also restarts a data plane that ran before the sleep
 // and is off now. The regular timers go on as they were.
 

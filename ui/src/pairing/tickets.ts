@@ -2,7 +2,7 @@ import * as texts from "../generated/texts";
 import type { Session } from "@supabase/auth-js";
 import { backendClient } from "../session/backend-client";
 import { storedSession } from "../session/panel-session";
-import type { PairingTicket } from "../runtime/pairing-state";
+import type { PairingTicket } from "../model/pairing";
 
 // Pairing tickets live in the backend table `pairing_tickets`; the backend fills in the id, the
 // expiry and the owner, the phone marks a ticket "redeemed" with its name when it logs in.

@@ -1,6 +1,7 @@
 // What a write to the view-model changed. Whoever writes announces the change; what must follow
 // it (drawing, then effects) is wired in one place at start-up, so writers know none of their readers.
-// "account": who is signed in changed; "phoneJoined": a phone redeemed the login code on screen.
+// "account": who is signed in changed; "pairing": the login code's ticket or what the QR area
+// tells instead; "phoneJoined": a phone redeemed the login code on screen.
 export type Change =
   | "daemon"
   | "workbench"
@@ -9,6 +10,7 @@ export type Change =
   | "firstPassword"
   | "page"
   | "account"
+  | "pairing"
   | "phoneJoined"
   | "phones";
 

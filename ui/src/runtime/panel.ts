@@ -1,6 +1,5 @@
 import { createChanges, type Changes } from "./changes";
 import { findElements, type Elements } from "./elements";
-import { initialPairingState, type PairingState } from "./pairing-state";
 import { initialState, type ViewModel } from "./state";
 import { createToast } from "./toast";
 
@@ -19,7 +18,8 @@ export interface Panel {
   showToast: (text: string) => void;
   fastPoll: { tick: ReturnType<typeof setInterval>; cap: ReturnType<typeof setTimeout> } | null;
   servicesPoll: ServicesPoll;
-  pairing: PairingState;
+  // The 2 s poll that watches the ticket of the login code on screen.
+  redemptionPoll: ReturnType<typeof setInterval> | null;
 }
 
 export function createPanel(doc: Document): Panel {
@@ -31,6 +31,6 @@ export function createPanel(doc: Document): Panel {
     showToast: createToast(el.toast),
     fastPoll: null,
     servicesPoll: { timer: null, refreshing: false },
-    pairing: initialPairingState(),
+    redemptionPoll: null,
   };
 }

@@ -1,4 +1,5 @@
 import type { FdaState } from "../model/fda";
+import { initialPairingState, type PairingState } from "../model/pairing";
 import { initialPhonesCard, type PhonesCard } from "../model/phones";
 import type { DaemonStatus, DoctorReport, WorkbenchConfig, WorkbenchStatus } from "../model/records";
 import type { UnendedSession } from "../model/unended-session";
@@ -45,6 +46,8 @@ export interface ViewModel {
   doctorAutoRan: boolean;
   // The settings card of the account's phones.
   phones: PhonesCard;
+  // The login code and the phones it lets in.
+  pairing: PairingState;
 }
 
 export function initialState(): ViewModel {
@@ -76,5 +79,6 @@ export function initialState(): ViewModel {
     doctorReport: null,
     doctorAutoRan: false,
     phones: initialPhonesCard(),
+    pairing: initialPairingState(),
   };
 }

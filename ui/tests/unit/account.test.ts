@@ -11,7 +11,10 @@ import { refreshDaemonStatus } from "../../src/polls/refresh";
 import { connectFlow } from "../../src/home/connect-flow";
 import { wireSettingsPage } from "../../src/settings/settings-page";
 import { stopPairing } from "../../src/pairing/login-qr";
-import { renderQrArea } from "../../src/pairing/qr-area";
+import { keepPairing } from "../../src/pairing/keep-pairing";
+import { qrAreaView } from "../../src/pairing/qr-view";
+import { publicAccessBaseUrl } from "../../src/runtime/config";
+import type { Panel } from "../../src/runtime/panel";
 import { SIGN_IN_AGAIN } from "../../src/pairing/qr-gate";
 import { installFakeCanvas } from "./fake-canvas";
 import { connectedDaemon, deferred, fails, setUpPanel, type Handler, type Harness } from "./fake-roamdesk";
@@ -72,6 +75,12 @@ const refreshOf = (refreshToken: string) =>
     headers: { apikey: backend.key, "content-type": "application/json" },
     body: JSON.stringify({ refresh_token: refreshToken }),
   });
+
+// The payload of the code the QR area shows.
+function shownPayload(p: Panel): string | null {
+  const view = qrAreaView(p.vm, Date.now(), publicAccessBaseUrl);
+  return view.kind === "code" ? view.payload : null;
+}
 
 describe("sign-in", () => {
   it.each([
@@ -343,7 +352,7 @@ describe("the QR area's re-binding beside a sign-in", () => {
     await vi.waitFor(() => expect(bindings(h)).toHaveLength(1), { timeout: 10_000 });
 
     await refreshDaemonStatus(h.p);
-    await renderQrArea(h.p);
+    await keepPairing(h.p);
     held.resolve(null);
     await vi.waitFor(() => expect(h.byId("btn-login").textContent).toBe("登录"), { timeout: 10_000 });
     expect(bindings(h)).toHaveLength(1);
@@ -365,7 +374,7 @@ describe("the QR area's re-binding beside a sign-in", () => {
     expect(bindings(h).at(-1)).toEqual({ accessToken, refreshToken: expect.any(String) });
     expect(daemon.uid).toBe(await sessionUserId());
     await vi.waitFor(() => expect(h.byId("qr-box").hidden).toBe(false), { timeout: 10_000 });
-    expect(h.p.pairing.renderedQrPayload).toMatch(/\/connect\?t=.+&d=mac-1/);
+    expect(shownPayload(h.p)).toMatch(/\/connect\?t=.+&d=mac-1/);
   });
 });
 

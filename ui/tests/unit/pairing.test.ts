@@ -1,6 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { stopPairing } from "../../src/pairing/login-qr";
-import { renderQrArea } from "../../src/pairing/qr-area";
+import { keepPairing } from "../../src/pairing/keep-pairing";
+import { qrAreaView } from "../../src/pairing/qr-view";
+import { publicAccessBaseUrl } from "../../src/runtime/config";
+import type { Panel } from "../../src/runtime/panel";
 import { SIGN_IN_AGAIN } from "../../src/pairing/qr-gate";
 import { backendOrigin } from "../../src/session/backend-client";
 import { storeDaemonSession } from "../../src/session/daemon-session";
@@ -45,7 +48,7 @@ function panelWith(status: DaemonStatus | null, signedIn: boolean): void {
 }
 
 async function render(): Promise<void> {
-  await renderQrArea(h.p);
+  await keepPairing(h.p);
   await settle();
 }
 
@@ -56,7 +59,13 @@ function area(): { hint: string | null; gate: boolean; code: boolean } {
 }
 
 const drawnCodes = () => paintingOf(h.byId("qr-canvas")).imagesPut;
-const currentTicket = () => h.p.pairing.pairingTicket?.id;
+const currentTicket = () => h.p.vm.pairing.pairingTicket?.id;
+
+// The payload of the code the QR area shows.
+function shownPayload(p: Panel): string | null {
+  const view = qrAreaView(p.vm, Date.now(), publicAccessBaseUrl);
+  return view.kind === "code" ? view.payload : null;
+}
 
 describe("the QR area's state", () => {
   it.each([
@@ -83,13 +92,13 @@ describe("the QR area's state", () => {
     panelWith(running, true);
     await render();
     expect(area()).toEqual({ hint: null, gate: false, code: true });
-    expect(h.p.pairing.renderedQrPayload).toBe("https://access.roamdesk.io/connect?t=tk-1&d=mac-7f3a&u=https%3A%2F%2Ft.example%2Fa");
+    expect(shownPayload(h.p)).toBe("https://access.roamdesk.io/connect?t=tk-1&d=mac-7f3a&u=https%3A%2F%2Ft.example%2Fa");
     await render();
     expect(drawnCodes()).toBe(1);
     h.p.vm.daemonStatus = { ...running, discoveryPort: 19600 };
     await render();
     expect(drawnCodes()).toBe(2);
-    expect(h.p.pairing.renderedQrPayload).toMatch(/&dsc=19600$/);
+    expect(shownPayload(h.p)).toMatch(/&dsc=19600$/);
     expect(fakeBackend.tickets).toHaveLength(1);
   });
 
@@ -102,7 +111,7 @@ describe("the QR area's state", () => {
     fault();
     await render();
     expect(area()).toEqual({ hint, gate: false, code: false });
-    expect(h.p.pairing.redemptionPoll).toBeNull();
+    expect(h.p.redemptionPoll).toBeNull();
   });
 });
 
@@ -139,7 +148,7 @@ describe("the redemption poll", () => {
     await vi.advanceTimersByTimeAsync(2_000);
     expect(area()).toEqual({ hint: "📱 Pixel 8 已接入", gate: false, code: false });
     expect(h.toasts).toEqual(["Pixel 8 已扫码接入"]);
-    expect(h.p.pairing.pairingTicket).toBeNull();
+    expect(h.p.vm.pairing.pairingTicket).toBeNull();
 
     await vi.advanceTimersByTimeAsync(12_000);
     await render();
@@ -150,7 +159,7 @@ describe("the redemption poll", () => {
     await render();
     expect(area()).toEqual({ hint: null, gate: false, code: true });
     expect(currentTicket()).toBe("tk-2");
-    expect(h.p.pairing.renderedQrPayload).toContain("t=tk-2&");
+    expect(shownPayload(h.p)).toContain("t=tk-2&");
   });
 
   it("a phone without a name is called 手机", async () => {
@@ -168,12 +177,12 @@ describe("the redemption poll", () => {
     await render();
     await vi.advanceTimersByTimeAsync(10_000);
     expect(fakeBackend.reads).toHaveLength(4);
-    expect(h.p.pairing.pairingTicket).toBeNull();
-    expect(h.p.pairing.redemptionPoll).toBeNull();
+    expect(h.p.vm.pairing.pairingTicket).toBeNull();
+    expect(h.p.redemptionPoll).toBeNull();
 
     await render();
     expect(currentTicket()).toBe("tk-2");
-    expect(h.p.pairing.renderedQrPayload).toContain("t=tk-2&");
+    expect(shownPayload(h.p)).toContain("t=tk-2&");
   });
 
   it("a ticket with less than 3 s left is replaced by the next render, the poll follows", async () => {
@@ -194,9 +203,9 @@ describe("overlapping renders and stops", () => {
     let letThrough: () => void = () => {};
     fakeBackend.insertGate = () => new Promise((resolve) => (letThrough = resolve));
     panelWith(running, true);
-    const first = renderQrArea(h.p);
+    const first = keepPairing(h.p);
     await settle();
-    const second = renderQrArea(h.p);
+    const second = keepPairing(h.p);
     await settle();
     letThrough();
     await Promise.all([first, second]);
@@ -212,15 +221,15 @@ describe("overlapping renders and stops", () => {
     let letThrough: () => void = () => {};
     fakeBackend.insertGate = () => new Promise((resolve) => (letThrough = resolve));
     panelWith(running, true);
-    const pending = renderQrArea(h.p);
+    const pending = keepPairing(h.p);
     await settle();
     h.p.vm.signedInEmail = null;
     await render();
     letThrough();
     await pending;
     expect(area()).toEqual({ hint: null, gate: true, code: false });
-    expect(h.p.pairing.pairingTicket).toBeNull();
-    expect(h.p.pairing.redemptionPoll).toBeNull();
+    expect(h.p.vm.pairing.pairingTicket).toBeNull();
+    expect(h.p.redemptionPoll).toBeNull();
   });
 
   it("a read answered after sign-out changes nothing, even when it says redeemed", async () => {
@@ -237,7 +246,7 @@ describe("overlapping renders and stops", () => {
     await settle();
     expect(area()).toEqual({ hint: null, gate: true, code: false });
     expect(h.toasts).toEqual([]);
-    expect(h.p.pairing.qrQuietUntil).toBe(0);
+    expect(h.p.vm.pairing.qrQuietUntil).toBe(0);
   });
 
   it("signing out while a code shows: the gate pulses in and the poll stops", async () => {
@@ -310,7 +319,7 @@ describe("re-binding from the QR area", () => {
     panelWith({ ...running, network: other }, true);
     h.handlers.daemon_status = () => ({ ...running, network: other });
     h.handlers.daemon_bind_auth = () => ({ ok: true });
-    await Promise.all([renderQrArea(h.p), renderQrArea(h.p)]);
+    await Promise.all([keepPairing(h.p), keepPairing(h.p)]);
     await settle();
     expect(h.commands().filter((c) => c === "daemon_bind_auth")).toHaveLength(1);
   });

@@ -88,11 +88,11 @@ describe("a wake or a network change", () => {
     h.p.vm.signedInEmail = "a@example.com";
     await refreshDaemonStatus(h.p);
     await settle();
-    expect(h.p.pairing.pairingTicket?.id).toBe("tk-1");
+    expect(h.p.vm.pairing.pairingTicket?.id).toBe("tk-1");
 
     vi.setSystemTime(Date.now() + 10 * 60_000);
     await told("wake");
-    expect(h.p.pairing.pairingTicket?.id).toBe("tk-2");
+    expect(h.p.vm.pairing.pairingTicket?.id).toBe("tk-2");
     expect(paintingOf(h.byId("qr-canvas")).imagesPut).toBe(2);
   });
 });

@@ -1,0 +1,23 @@
+import { invoke } from "../runtime/bridge";
+import type { Panel } from "../runtime/panel";
+import { computeStatus } from "../model/status";
+
+const lastTrayPush = new WeakMap<Panel, string>();
+
+// The tray mirrors the status, shown or not. It keeps what it was last told: the same state again
+// would change nothing, so only a change crosses the bridge. A push that failed is sent again with
+// the next change.
+export function pushTrayState(p: Panel): void {
+  const { vm } = p;
+  const status = computeStatus(vm, Date.now());
+  const tray = {
+    state: status.key,
+    statusText: status.text,
+    connected: vm.daemonReachable && vm.daemonStatus?.transport?.running === true,
+    daemonOk: vm.daemonReachable,
+  };
+  const push = JSON.stringify(tray);
+  if (lastTrayPush.get(p) === push) return;
+  lastTrayPush.set(p, push);
+  invoke("update_tray", tray).catch(() => lastTrayPush.delete(p));
+}

@@ -1,0 +1,23 @@
+// A ticket the phone redeems to log in; `expiresAt` in ms since the epoch.
+export interface PairingTicket {
+  id: string;
+  expiresAt: number;
+}
+
+// The pairing of phones through the login code, for the life of the page.
+export interface PairingState {
+  // The ticket behind the code on screen (its 2 s redemption poll is the panel's timer).
+  pairingTicket: PairingTicket | null;
+  // Why the last ticket could not be created; cleared by the next ticket or stop.
+  ticketError: string | null;
+  // Counts the stops of pairing: a ticket whose creation began before a stop is dropped.
+  stops: number;
+  // After a phone joined, the area tells its name until then (ms since the epoch).
+  joinedPhone: string;
+  qrQuietUntil: number;
+  rebindAttempted: boolean;
+}
+
+export function initialPairingState(): PairingState {
+  return { pairingTicket: null, ticketError: null, stops: 0, joinedPhone: "", qrQuietUntil: 0, rebindAttempted: false };
+}
