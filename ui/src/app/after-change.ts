@@ -1,10 +1,11 @@
 import { phonesAccountChanged, readPhones, renderPhonesCard } from "../account/phones-card";
 import { autoStartWorkbench } from "../home/workbench-start";
 import type { Change } from "../runtime/changes";
-import { windowHidden } from "../runtime/pages";
+import { applyPageGate, windowHidden } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
 import { keepPairing, pairAnew } from "../pairing/keep-pairing";
 import { renderQrArea } from "../pairing/qr-area";
+import { renderFdaState } from "../settings/permission-gate";
 import { syncServicesPoll } from "../workbench/services-poll";
 import { renderAll, renderConnectionInfo, renderFirstPassword, renderStatus } from "./render";
 import { pushTrayState } from "./tray-push";
@@ -31,6 +32,10 @@ const reactions: Record<Change, (p: Panel) => void> = {
   connectionInfo: (p) => draw(p, renderConnectionInfo),
   firstPassword: (p) => draw(p, renderFirstPassword),
   page: syncServicesPoll,
+  fda: (p) => {
+    applyPageGate(p);
+    draw(p, renderFdaState);
+  },
   account: (p) => {
     phonesAccountChanged(p);
     void pairAnew(p);

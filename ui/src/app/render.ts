@@ -21,6 +21,7 @@ import { computeStatus, statusSubLine } from "../model/status";
 import { compareVersions } from "../model/versions";
 import { renderProviders } from "../workbench/providers";
 import { renderQrArea } from "../pairing/qr-area";
+import { renderFdaState } from "../settings/permission-gate";
 
 // Redraws elements from the view-model (and the clock), and does nothing else. Texts are always
 // set as text, never as markup.
@@ -32,6 +33,7 @@ export function renderAll(p: Panel): void {
   renderAccountCard(p);
   renderPhonesCard(p);
   renderQrArea(p);
+  renderFdaState(p);
 }
 
 function transportRunning(p: Panel): boolean {

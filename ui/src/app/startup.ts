@@ -10,13 +10,14 @@ import { connectIfOff } from "../home/auto-connect";
 import { wireHome } from "../home/home";
 import { windowHidden } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
-import { checkFdaReminder, probeFda, wirePermissionGate } from "../settings/permission-gate";
+import { probeFda } from "../polls/fda-probe";
+import { checkFdaReminder, wirePermissionGate } from "../settings/permission-gate";
 import { pollWorkbench, refreshDaemonStatus } from "../polls/refresh";
 import { loadAppSettings, showAppVersion, wireSettingsPage } from "../settings/settings-page";
 import { wireTabs } from "./tabs";
 import { subscribeSystemChanges } from "./system-changes";
 import { subscribeTrayEvents } from "./tray-events";
-import { requestProviderScan } from "../workbench/provider-scan";
+import { requestProviderScan } from "../polls/provider-scan";
 import { wireWorkbenchPage } from "../workbench/workbench-page";
 
 export const DAEMON_POLL_MS = 5_000;

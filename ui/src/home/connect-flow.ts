@@ -4,14 +4,14 @@ import { errorText, invoke } from "../runtime/bridge";
 import { localConsoleUrl } from "../model/connection-info";
 import { startFastPoll, stopFastPoll } from "../polls/fast-poll";
 import type { Panel } from "../runtime/panel";
-import { probeFda } from "../settings/permission-gate";
+import { probeFda } from "../polls/fda-probe";
 import type { ConnectReply, ConsoleStartReply, DaemonStatus } from "../model/records";
 import { needsRebind } from "../model/rebind";
 import { bindDaemon } from "../session/daemon-binding";
 import { sessionUserId } from "../session/panel-session";
 import { refreshDaemonStatus, refreshWorkbench } from "../polls/refresh";
 import { isComponentFailure, takeAdminPassword } from "./workbench-start";
-import { requestProviderScan } from "../workbench/provider-scan";
+import { requestProviderScan } from "../polls/provider-scan";
 
 // Connect: start the data plane, then the workbench (and, when the user asked, its window).
 // Disconnect: stop the workbench, then the data plane.

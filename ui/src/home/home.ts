@@ -4,7 +4,7 @@ import { connectFlow, disconnectFlow } from "./connect-flow";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
 import { refreshDaemonStatus } from "../polls/refresh";
-import { requestProviderScan } from "../workbench/provider-scan";
+import { requestProviderScan } from "../polls/provider-scan";
 
 // Handlers of the home page: the connect button, the daemon banners and the connection card.
 

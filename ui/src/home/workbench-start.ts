@@ -3,7 +3,7 @@ import { setBusy } from "./busy";
 import { errorText, invoke } from "../runtime/bridge";
 import { startFastPoll, stopFastPoll } from "../polls/fast-poll";
 import type { Panel } from "../runtime/panel";
-import { probeFda } from "../settings/permission-gate";
+import { probeFda } from "../polls/fda-probe";
 import type { ConsoleStartReply } from "../model/records";
 import { refreshWorkbench } from "../polls/refresh";
 

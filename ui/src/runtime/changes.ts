@@ -9,6 +9,7 @@ export type Change =
   | "connectionInfo"
   | "firstPassword"
   | "page"
+  | "fda"
   | "account"
   | "pairing"
   | "phoneJoined"

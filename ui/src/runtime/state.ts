@@ -30,6 +30,9 @@ export interface ViewModel {
   telemetryPending: boolean | null;
   activeTab: TabName;
   fdaState: FdaState;
+  // Whether a probe of Full Disk Access answered yet, and what its last one added to the state.
+  fdaProbed: boolean;
+  fdaDetail: string | undefined;
   lastFdaReminderAt: number | null;
   // The e-mail of the signed-in account; the panel counts as signed in exactly when it is set.
   signedInEmail: string | null;
@@ -70,6 +73,8 @@ export function initialState(): ViewModel {
     telemetryPending: null,
     activeTab: "home",
     fdaState: "unknown",
+    fdaProbed: false,
+    fdaDetail: undefined,
     lastFdaReminderAt: null,
     signedInEmail: null,
     signOuts: 0,

@@ -6,7 +6,7 @@ import { platformTexts } from "../runtime/platform";
 import type { Panel } from "../runtime/panel";
 import type { AppSettings } from "../model/records";
 import { refreshWorkbench } from "../polls/refresh";
-import { saveAccountTelemetryOptIn } from "../account/telemetry";
+import { saveAccountTelemetryOptIn } from "../session/account-telemetry";
 
 // The settings page: telemetry, the three application switches and the About card.
 

@@ -1,42 +1,10 @@
 import * as texts from "../generated/texts";
-import { errorText, invoke } from "../runtime/bridge";
+import { requestProviderScan } from "../polls/provider-scan";
+import { refreshWorkbench } from "../polls/refresh";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
-import { platformTexts } from "../runtime/platform";
-import { singleFlight } from "../runtime/single-flight";
-import { refreshWorkbench } from "../polls/refresh";
-import type { ScanReply } from "../model/records";
-import { providerConsentNeeded } from "./providers";
 
-// The wider provider scan needs the system's consent on macOS, which lasts one boot. The panel
-// asks by itself once per boot (the manager records the boot it was asked in); the button asks
-// again. Where the system asks nothing, the scan runs just as often, without a word about consent.
-// Every caller shares the one scan in flight.
-
-const scanOnce = singleFlight(async (p: Panel): Promise<void> => {
-  const asks = platformTexts().providerConsent;
-  if (asks) p.showToast(texts.provider_scan_ask());
-  try {
-    const reply = await invoke<ScanReply | null>("console_scan");
-    if (asks) {
-      p.showToast(
-        reply?.granted === true ? texts.provider_scan_allowed() : texts.provider_scan_not_allowed(),
-      );
-    }
-    await refreshWorkbench(p);
-  } catch (reason) {
-    p.showToast(errorText(reason));
-  }
-});
-
-export function requestProviderScan(p: Panel, force = false): Promise<void> {
-  const config = p.vm.workbenchConfig;
-  if (!config || !providerConsentNeeded(config)) return Promise.resolve();
-  const askedThisBoot = Boolean(config.bootUUID) && config.providerConsentAskedBoot === config.bootUUID;
-  if (!force && askedThisBoot) return Promise.resolve();
-  return scanOnce(p);
-}
-
+// The card's button asks for the wider provider scan again, even within the boot it was asked in.
 export async function askForProviderScan(p: Panel): Promise<void> {
   await withBusyButton(p.el.providerAuthBtn, () => requestProviderScan(p, true), {
     running: texts.provider_scan_waiting(),

@@ -2,6 +2,7 @@ import * as texts from "../generated/texts";
 import { setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
 import { platformTexts } from "../runtime/platform";
+import { providerConsentNeeded } from "../model/provider-consent";
 import type { Provider, WorkbenchConfig } from "../model/records";
 
 // The card "模型接入（自动发现）": the providers the workbench manager found, and whether the
@@ -25,13 +26,6 @@ export function providerBadges(provider: Provider): { text: string; ok: boolean 
   const source = sourceBadge(provider.source ?? "");
   if (source) badges.push({ text: source, ok: false });
   return badges;
-}
-
-// The consent was never given, or was given in an earlier boot.
-export function providerConsentNeeded(config: WorkbenchConfig | null): boolean {
-  if (!config) return false;
-  if (config.providerScanConsent === false) return true;
-  return Boolean(config.bootUUID) && config.providerConsentBoot !== config.bootUUID;
 }
 
 export function claudeMissing(config: WorkbenchConfig | null): boolean {

@@ -6,7 +6,7 @@ import { daemonSessionKey, jwtPayload } from "../../src/session/daemon-session";
 import { keepSessionAlive } from "../../src/session/keep-alive";
 import { sessionAccessToken, sessionUserId } from "../../src/session/panel-session";
 import { firstPresent } from "../../src/account/sign-in";
-import { accountTelemetryOptIn } from "../../src/account/telemetry";
+import { accountTelemetryOptIn } from "../../src/session/account-telemetry";
 import { refreshDaemonStatus } from "../../src/polls/refresh";
 import { connectFlow } from "../../src/home/connect-flow";
 import { wireSettingsPage } from "../../src/settings/settings-page";

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { startPanel } from "../../src/app/startup";
 import { refreshDaemonStatus } from "../../src/polls/refresh";
-import { requestProviderScan } from "../../src/workbench/provider-scan";
+import { requestProviderScan } from "../../src/polls/provider-scan";
 import { renderProviders } from "../../src/workbench/providers";
 import { connectedDaemon, deferred, settle, setUpPanel, useFakeClock } from "./fake-roamdesk";
 

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { probeFda, wirePermissionGate } from "../../src/settings/permission-gate";
+import { probeFda } from "../../src/polls/fda-probe";
+import { wirePermissionGate } from "../../src/settings/permission-gate";
 import { startPanel } from "../../src/app/startup";
 import { selectTab } from "../../src/app/tabs";
 import { loadAppSettings, wireSettingsPage } from "../../src/settings/settings-page";

@@ -2,8 +2,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { refreshWorkbench } from "../../src/polls/refresh";
 import { startPanel } from "../../src/app/startup";
 import type { Provider, WorkbenchConfig } from "../../src/model/records";
-import { askForProviderScan, requestProviderScan } from "../../src/workbench/provider-scan";
-import { providerBadges, providerConsentNeeded, renderProviders } from "../../src/workbench/providers";
+import { askForProviderScan } from "../../src/workbench/provider-scan";
+import { requestProviderScan } from "../../src/polls/provider-scan";
+import { providerConsentNeeded } from "../../src/model/provider-consent";
+import { providerBadges, renderProviders } from "../../src/workbench/providers";
 import { deferred, fails, settle, setUpPanel, useFakeClock, type Harness } from "./fake-roamdesk";
 
 beforeEach(useFakeClock);

@@ -1,0 +1,27 @@
+import * as texts from "../generated/texts";
+import { errorText, invoke } from "../runtime/bridge";
+import { fdaStateFrom, manualProbeToast } from "../model/fda";
+import type { FdaProbeReply } from "../model/records";
+import type { Panel } from "../runtime/panel";
+import { singleFlight } from "../runtime/single-flight";
+
+// Asks the app whether the panel has Full Disk Access; only a probe the user asked for says how it went.
+async function runProbe(p: Panel, manual: boolean): Promise<void> {
+  let detail: string | undefined;
+  try {
+    const reply = await invoke<FdaProbeReply | null>("probe_full_disk_access");
+    p.vm.fdaState = fdaStateFrom(reply?.fda);
+    detail = typeof reply?.detail === "string" && reply.detail !== "" ? reply.detail : undefined;
+    if (manual) p.showToast(manualProbeToast(p.vm.fdaState, detail));
+  } catch (reason) {
+    p.vm.fdaState = "unknown";
+    detail = errorText(reason);
+    if (manual) p.showToast(texts.fda_check_failed({ error: detail }));
+  }
+  p.vm.fdaProbed = true;
+  p.vm.fdaDetail = detail;
+  p.changes.announce("fda");
+}
+
+// Callers share the probe in flight; the flag of the caller that started it applies.
+export const probeFda = singleFlight(runProbe);
