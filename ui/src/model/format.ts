@@ -1,5 +1,5 @@
 import * as texts from "../generated/texts";
-import { formatNumber } from "../runtime/language";
+import { formatNumber } from "../locale/language";
 
 // Number formatting shared by the status model and the cards, in the app's language.
 // Exact halves of non-negative numbers round upward, as the texts require (toFixed and Intl both do).
