@@ -2,10 +2,9 @@ import * as texts from "../generated/texts";
 import type { DaemonStatus } from "../model/records";
 import { refreshDaemonStatus } from "../polls/refresh";
 import { errorText } from "../runtime/bridge";
-import type { Panel } from "../runtime/panel";
 import { bindDaemon, restartRunningDataPlane } from "../session/daemon-binding";
 import { sessionUserId } from "../session/panel-session";
-import { holdFreshTicket, stopPairing } from "./login-qr";
+import { holdFreshTicket, stopPairing, type PairingPanel } from "./login-qr";
 import { pairingNetwork } from "./qr-view";
 
 // What follows a change of the daemon or of the account for the login code: no ticket while there
@@ -15,12 +14,12 @@ import { pairingNetwork } from "./qr-view";
 
 type Network = NonNullable<DaemonStatus["network"]>;
 
-export async function keepPairing(p: Panel): Promise<void> {
+export async function keepPairing(p: PairingPanel): Promise<void> {
   await pair(p);
   p.changes.announce("pairing");
 }
 
-async function pair(p: Panel): Promise<void> {
+async function pair(p: PairingPanel): Promise<void> {
   const { vm } = p;
   const network = pairingNetwork(vm);
   if (!network) return stopPairing(p);
@@ -37,7 +36,7 @@ async function pair(p: Panel): Promise<void> {
 // Binds the daemon to the signed-in account when it belongs to another one or to none; at most
 // once per page life, and never beside a sign-in, which binds the daemon with a session of its own.
 // True when it did (the status refresh it ends with brings the next reaction).
-async function rebindOnce(p: Panel, network: Network): Promise<boolean> {
+async function rebindOnce(p: PairingPanel, network: Network): Promise<boolean> {
   const leftAlone = () => p.vm.pairing.rebindAttempted || p.vm.signInsRunning > 0;
   if (leftAlone()) return false;
   if (network.uid) {
@@ -55,7 +54,7 @@ async function rebindOnce(p: Panel, network: Network): Promise<boolean> {
   return false;
 }
 
-async function rebind(p: Panel, doneToast: string, failed: (values: { error: string }) => string): Promise<void> {
+async function rebind(p: PairingPanel, doneToast: string, failed: (values: { error: string }) => string): Promise<void> {
   p.vm.pairing.rebindAttempted = true;
   try {
     await bindDaemon(p);
@@ -68,7 +67,7 @@ async function rebind(p: Panel, doneToast: string, failed: (values: { error: str
 }
 
 // Another account, or none: the last one's ticket goes, and pairing starts anew.
-export function pairAnew(p: Panel): Promise<void> {
+export function pairAnew(p: PairingPanel): Promise<void> {
   stopPairing(p);
   return keepPairing(p);
 }

@@ -13,11 +13,14 @@ export const QUIET_AFTER_REDEMPTION_MS = 15_000;
 // A ticket this close to its expiry is replaced before it is shown again.
 const TICKET_RENEW_MARGIN_MS = 3_000;
 
+// What pairing works on: no page, only the state, its signal, the toast and the poll's timer.
+export type PairingPanel = Pick<Panel, "vm" | "changes" | "showToast" | "redemptionPoll">;
+
 // Overlapping reactions (the status and the workbench refresh answering together after a wake)
 // share one new ticket instead of making one each.
-const ticketsInCreation = new WeakMap<Panel, Promise<PairingTicket>>();
+const ticketsInCreation = new WeakMap<PairingPanel, Promise<PairingTicket>>();
 
-function newTicket(p: Panel): Promise<PairingTicket> {
+function newTicket(p: PairingPanel): Promise<PairingTicket> {
   let ticket = ticketsInCreation.get(p);
   if (!ticket) {
     ticket = createPairingTicket().finally(() => ticketsInCreation.delete(p));
@@ -27,7 +30,7 @@ function newTicket(p: Panel): Promise<PairingTicket> {
 }
 
 // A ticket that stays valid for a while yet, with its redemption poll.
-export async function holdFreshTicket(p: Panel): Promise<void> {
+export async function holdFreshTicket(p: PairingPanel): Promise<void> {
   const { pairing } = p.vm;
   const stops = pairing.stops;
   const held = pairing.pairingTicket;
@@ -46,21 +49,21 @@ export async function holdFreshTicket(p: Panel): Promise<void> {
   p.changes.announce("pairing");
 }
 
-function startRedemptionPoll(p: Panel): void {
+function startRedemptionPoll(p: PairingPanel): void {
   stopRedemptionPoll(p);
   const id = p.vm.pairing.pairingTicket?.id;
   if (!id) return;
   p.redemptionPoll = setInterval(() => void pollTicket(p, id), REDEMPTION_POLL_MS);
 }
 
-function stopRedemptionPoll(p: Panel): void {
+function stopRedemptionPoll(p: PairingPanel): void {
   if (p.redemptionPoll === null) return;
   clearInterval(p.redemptionPoll);
   p.redemptionPoll = null;
 }
 
 // A ticket that ran out is dropped quietly: the next change of the daemon replaces it.
-async function pollTicket(p: Panel, id: string): Promise<void> {
+async function pollTicket(p: PairingPanel, id: string): Promise<void> {
   const { pairing } = p.vm;
   const ticket = pairing.pairingTicket;
   if (ticket?.id !== id) return;
@@ -81,7 +84,7 @@ async function pollTicket(p: Panel, id: string): Promise<void> {
 }
 
 // Drops the ticket and its poll; a ticket still being created is dropped as it comes.
-export function stopPairing(p: Panel): void {
+export function stopPairing(p: PairingPanel): void {
   stopRedemptionPoll(p);
   const { pairing } = p.vm;
   pairing.pairingTicket = null;

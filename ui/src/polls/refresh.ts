@@ -7,7 +7,7 @@ import type { DaemonStatus, WorkbenchConfig, WorkbenchStatus } from "../model/re
 // it; overlapping refreshes are fine, the last completion wins, but the workbench timers go through
 // pollWorkbench so that they never run two manager polls at once.
 
-export async function refreshDaemonStatus(p: Panel): Promise<void> {
+export async function refreshDaemonStatus(p: Pick<Panel, "vm" | "changes">): Promise<void> {
   try {
     p.vm.daemonStatus = await invoke<DaemonStatus>("daemon_status");
     p.vm.daemonReachable = true;

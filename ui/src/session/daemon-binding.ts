@@ -28,12 +28,12 @@ export async function bindDaemonToAccount(): Promise<boolean> {
 
 // The panel's bindings: each notes whether the daemon's login now lapses, which only a sign-in
 // (minting the daemon a session of its own) mends.
-export async function bindDaemon(p: Panel): Promise<void> {
+export async function bindDaemon(p: Pick<Panel, "vm">): Promise<void> {
   p.vm.daemonBindingLapses = !(await bindDaemonToAccount());
 }
 
 // A running data plane only takes a new binding when it starts again.
-export async function restartRunningDataPlane(p: Panel): Promise<void> {
+export async function restartRunningDataPlane(p: Pick<Panel, "vm">): Promise<void> {
   if (p.vm.daemonStatus?.transport?.running === true) {
     await invoke("daemon_disconnect").catch(() => {});
     await invoke("daemon_connect");

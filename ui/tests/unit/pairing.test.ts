@@ -1,9 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { stopPairing } from "../../src/pairing/login-qr";
+import { renderAll } from "../../src/app/render";
+import { initialPairingState } from "../../src/model/pairing";
+import { stopPairing, type PairingPanel } from "../../src/pairing/login-qr";
 import { keepPairing } from "../../src/pairing/keep-pairing";
 import { qrAreaView } from "../../src/pairing/qr-view";
 import { publicAccessBaseUrl } from "../../src/runtime/config";
+import { createChanges, type Change } from "../../src/runtime/changes";
 import type { Panel } from "../../src/runtime/panel";
+import { initialState, type ViewModel } from "../../src/runtime/state";
 import { SIGN_IN_AGAIN } from "../../src/pairing/qr-gate";
 import { backendOrigin } from "../../src/session/backend-client";
 import { storeDaemonSession } from "../../src/session/daemon-session";
@@ -333,5 +337,65 @@ describe("re-binding from the QR area", () => {
     await render();
     expect(h.commands().filter((c) => c === "daemon_bind_auth")).toHaveLength(1);
     expect(area().code).toBe(true);
+  });
+});
+
+describe("the QR area's view", () => {
+  const now = Date.parse("2026-12-16T10:00:00Z");
+  const pairing = (changes: object) => ({ ...initialPairingState(), ...changes });
+  const signedIn = (changes: Partial<ViewModel>): ViewModel => ({
+    ...initialState(),
+    daemonReachable: true,
+    daemonStatus: running,
+    signedInEmail: "a@example.com",
+    ...changes,
+  });
+
+  it.each([
+    ["no data plane", { daemonStatus: { network, transport: { running: false } } }, { kind: "hint", text: WAITING }],
+    ["a phone joined a moment ago", { pairing: pairing({ joinedPhone: "Pixel 8", qrQuietUntil: now + 1 }) }, { kind: "hint", text: "📱 Pixel 8 已接入" }],
+    ["nobody signed in", { signedInEmail: null }, { kind: "gate", text: null, email: null }],
+    ["the daemon's login lapses", { daemonBindingLapses: true }, { kind: "gate", text: SIGN_IN_AGAIN, email: "a@example.com" }],
+    ["no ticket could be made", { pairing: pairing({ ticketError: "permission denied" }) }, { kind: "hint", text: "登录票据创建失败：permission denied" }],
+    ["a ticket on its way", {}, { kind: "code", payload: null }],
+    [
+      "a ticket",
+      { pairing: pairing({ pairingTicket: { id: "tk-9", expiresAt: now + 60_000 } }) },
+      { kind: "code", payload: "https://access.example/connect?t=tk-9&d=mac-7f3a&u=https%3A%2F%2Ft.example%2Fa" },
+    ],
+  ])("%s", (_, changes, view) => {
+    expect(qrAreaView(signedIn(changes as Partial<ViewModel>), now, "https://access.example")).toEqual(view);
+  });
+
+  it("drawing the whole panel needs the view-model alone: it calls nothing and makes no ticket", async () => {
+    panelWith(running, true);
+    renderAll(h.p);
+    await settle();
+    expect(area()).toEqual({ hint: null, gate: false, code: false });
+    h.p.vm.pairing.pairingTicket = { id: "tk-9", expiresAt: Date.now() + 60_000 };
+    renderAll(h.p);
+    await settle();
+    expect(area()).toEqual({ hint: null, gate: false, code: true });
+    expect(drawnCodes()).toBe(1);
+    expect(h.calls).toEqual([]);
+    expect(fakeBackend.tickets).toEqual([]);
+  });
+});
+
+describe("pairing as a reaction", () => {
+  it("needs no page: a running data plane of the signed-in account gets a ticket and its poll, announced", async () => {
+    document.body.replaceChildren();
+    fakeBackend.signIn();
+    const announced: Change[] = [];
+    const changes = createChanges();
+    changes.subscribe((change) => announced.push(change));
+    const vm: ViewModel = { ...initialState(), daemonReachable: true, daemonStatus: running, signedInEmail: "a@example.com" };
+    const p: PairingPanel = { vm, changes, showToast: () => {}, redemptionPoll: null };
+    await keepPairing(p);
+    expect(vm.pairing.pairingTicket?.id).toBe("tk-1");
+    expect(announced).toContain("pairing");
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(fakeBackend.reads).toEqual(["tk-1"]);
+    stopPairing(p);
   });
 });
