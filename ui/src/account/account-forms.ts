@@ -2,11 +2,8 @@ import * as texts from "../generated/texts";
 import { accountClaimUrl } from "../runtime/config";
 import { errorText, openUrl } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
-import { setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
 import { refreshDaemonStatus } from "../polls/refresh";
-import { applyPageGate } from "../runtime/pages";
-import { renderAccountCard } from "./account-card";
 import type { UnendedSession } from "../model/unended-session";
 import { forgetDaemonSession } from "../session/daemon-session";
 import { endEverySession, endPanelSession } from "../session/panel-session";
@@ -43,7 +40,6 @@ async function submit(p: Panel, form: SignInForm): Promise<void> {
     },
     { running: texts.signing_in(), idle: texts.sign_in() },
   );
-  renderAccountCard(p);
 }
 
 function wireForm(p: Panel, form: SignInForm): void {
@@ -71,8 +67,6 @@ export async function signOut(p: Panel): Promise<void> {
   p.changes.announce("account");
   p.el.homePassword.value = "";
   p.showToast(unended ? texts.signed_out_sessions_live() : texts.signed_out());
-  applyPageGate(p);
-  renderAccountCard(p);
   await refreshDaemonStatus(p);
 }
 
@@ -86,11 +80,11 @@ async function retryEndingSessions(p: Panel): Promise<void> {
       // A sign-out meanwhile has the newer word.
       if (p.vm.unendedSession !== session) return;
       p.vm.unendedSession = still;
+      p.changes.announce("unendedSession");
       p.showToast(still ? texts.sessions_still_live() : texts.sessions_ended());
     },
     { running: texts.ending_sessions(), idle: texts.retry_ending_sessions() },
   );
-  renderAccountCard(p);
 }
 
 export function wireAccount(p: Panel): void {
@@ -105,10 +99,7 @@ export function wireAccount(p: Panel): void {
     email: el.homeEmail,
     password: el.homePassword,
     button: el.homeLogin,
-    succeeded: (p, email) => {
-      setVisible(p.el.qrGate, false);
-      p.showToast(texts.signed_in_scan({ email }));
-    },
+    succeeded: (p, email) => p.showToast(texts.signed_in_scan({ email })),
   });
   el.logout.addEventListener("click", () => void signOut(p));
   el.signOutRetry.addEventListener("click", () => void retryEndingSessions(p));

@@ -6,8 +6,10 @@ import type { Panel } from "../runtime/panel";
 import { keepPairing, pairAnew } from "../pairing/keep-pairing";
 import { renderQrArea } from "../pairing/qr-area";
 import { renderFdaState } from "../settings/permission-gate";
+import { renderDoctor } from "../workbench/doctor";
 import { syncServicesPoll } from "../workbench/services-poll";
-import { renderAll, renderConnectionInfo, renderFirstPassword, renderStatus } from "./render";
+import { renderAccountCard } from "../account/account-card";
+import { renderAccount, renderAll, renderConnectionInfo, renderFirstPassword, renderStatus } from "./render";
 import { pushTrayState } from "./tray-push";
 
 // What follows each announced change of the view-model: first the redraw, then the effects, in
@@ -36,11 +38,15 @@ const reactions: Record<Change, (p: Panel) => void> = {
     applyPageGate(p);
     draw(p, renderFdaState);
   },
+  // The last account's ticket goes before anything is drawn.
   account: (p) => {
-    phonesAccountChanged(p);
     void pairAnew(p);
+    draw(p, renderAccount);
+    phonesAccountChanged(p);
   },
+  unendedSession: (p) => draw(p, renderAccountCard),
   pairing: (p) => draw(p, renderQrArea),
+  doctor: (p) => draw(p, renderDoctor),
   phoneJoined: (p) => void readPhones(p),
   phones: (p) => draw(p, renderPhonesCard),
 };

@@ -19,6 +19,7 @@ import type { Panel } from "../runtime/panel";
 import { platformTexts } from "../runtime/platform";
 import { computeStatus, statusSubLine } from "../model/status";
 import { compareVersions } from "../model/versions";
+import { renderDoctor } from "../workbench/doctor";
 import { renderProviders } from "../workbench/providers";
 import { renderQrArea } from "../pairing/qr-area";
 import { renderFdaState } from "../settings/permission-gate";
@@ -34,6 +35,13 @@ export function renderAll(p: Panel): void {
   renderPhonesCard(p);
   renderQrArea(p);
   renderFdaState(p);
+  renderDoctor(p);
+}
+
+// Who is signed in shows in the account card and in the QR area.
+export function renderAccount(p: Panel): void {
+  renderAccountCard(p);
+  renderQrArea(p);
 }
 
 function transportRunning(p: Panel): boolean {
@@ -49,6 +57,7 @@ export function renderStatus(p: Panel): void {
 
   el.connect.disabled = vm.busy || !vm.daemonReachable;
   if (!vm.busy) setText(el.connect, transportRunning(p) ? texts.disconnect() : texts.connect());
+  else if (vm.busyText !== null) setText(el.connect, vm.busyText);
 
   setVisible(el.daemonBanner, !vm.daemonReachable);
   setText(el.daemonCurVer, vm.daemonStatus?.version || "?");

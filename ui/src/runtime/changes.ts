@@ -1,7 +1,8 @@
 // What a write to the view-model changed. Whoever writes announces the change; what must follow
 // it (drawing, then effects) is wired in one place at start-up, so writers know none of their readers.
-// "account": who is signed in changed; "pairing": the login code's ticket or what the QR area
-// tells instead; "phoneJoined": a phone redeemed the login code on screen.
+// "account": who is signed in changed; "unendedSession": the sessions a sign-out left alive;
+// "pairing": the login code's ticket or what the QR area tells instead; "phoneJoined": a phone
+// redeemed the login code on screen.
 export type Change =
   | "daemon"
   | "workbench"
@@ -10,7 +11,9 @@ export type Change =
   | "firstPassword"
   | "page"
   | "fda"
+  | "doctor"
   | "account"
+  | "unendedSession"
   | "pairing"
   | "phoneJoined"
   | "phones";

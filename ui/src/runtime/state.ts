@@ -14,6 +14,8 @@ export interface ViewModel {
   workbenchConfig: WorkbenchConfig | null;
   workbenchError: string | null;
   busy: boolean;
+  // What the connect button says while busy; none keeps the text it had.
+  busyText: string | null;
   connectStartedAt: number | null;
   autoOpenConsole: boolean;
   firstAdminPassword: string | null;
@@ -61,6 +63,7 @@ export function initialState(): ViewModel {
     workbenchConfig: null,
     workbenchError: null,
     busy: false,
+    busyText: null,
     connectStartedAt: null,
     autoOpenConsole: true,
     firstAdminPassword: null,

@@ -29,13 +29,13 @@ export async function runDoctor(p: Panel): Promise<void> {
     async () => {
       try {
         p.vm.doctorReport = await invoke<DoctorReport | null>("daemon_doctor");
+        p.changes.announce("doctor");
       } catch (reason) {
         p.showToast(errorText(reason));
       }
     },
     { running: texts.checking(), idle: texts.doctor_recheck() },
   );
-  renderDoctor(p);
 }
 
 // The first visit of the page with a reachable daemon runs the check once per page life.
