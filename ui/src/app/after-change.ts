@@ -1,7 +1,7 @@
 import { phonesAccountChanged, readPhones, renderPhonesCard } from "../account/phones-card";
 import { autoStartWorkbench } from "../home/workbench-start";
 import type { Change } from "../runtime/changes";
-import { applyPageGate, windowHidden } from "../runtime/pages";
+import { renderPages, windowHidden } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
 import { keepPairing, pairAnew } from "../pairing/keep-pairing";
 import { renderQrArea } from "../pairing/qr-area";
@@ -33,10 +33,14 @@ const reactions: Record<Change, (p: Panel) => void> = {
   },
   connectionInfo: (p) => draw(p, renderConnectionInfo),
   firstPassword: (p) => draw(p, renderFirstPassword),
-  page: syncServicesPoll,
+  page: (p) => {
+    draw(p, renderPages);
+    syncServicesPoll(p);
+  },
   fda: (p) => {
-    applyPageGate(p);
     draw(p, renderFdaState);
+    draw(p, renderPages);
+    syncServicesPoll(p);
   },
   // The last account's ticket goes before anything is drawn.
   account: (p) => {

@@ -16,6 +16,7 @@ import {
 import { daemonFacts } from "../model/daemon-facts";
 import { setText, setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
+import { renderPages } from "../runtime/pages";
 import { platformTexts } from "../runtime/platform";
 import { computeStatus, statusSubLine } from "../model/status";
 import { compareVersions } from "../model/versions";
@@ -36,6 +37,7 @@ export function renderAll(p: Panel): void {
   renderQrArea(p);
   renderFdaState(p);
   renderDoctor(p);
+  renderPages(p);
 }
 
 // Who is signed in shows in the account card and in the QR area.

@@ -1,5 +1,4 @@
 import { readPhones } from "../account/phones-card";
-import { showPage } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
 import { loadAppSettings } from "../settings/settings-page";
 import type { TabName } from "../runtime/state";
@@ -11,12 +10,7 @@ function isTabName(value: string | undefined): value is TabName {
 
 export function selectTab(p: Panel, tab: TabName): void {
   p.vm.activeTab = tab;
-  for (const button of p.el.tabButtons) {
-    const selected = button.dataset.tab === tab;
-    button.classList.toggle("active", selected);
-    button.setAttribute("aria-selected", String(selected));
-  }
-  showPage(p, tab);
+  p.changes.announce("page");
   if (tab === "settings") {
     void loadAppSettings(p);
     void readPhones(p);

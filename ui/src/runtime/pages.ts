@@ -4,12 +4,6 @@ import type { Panel } from "./panel";
 import { platformTexts } from "./platform";
 import type { TabName } from "./state";
 
-// Exactly one page shows at a time: a tab's page or the permission lock.
-export function showPage(p: Panel, page: TabName | "permission"): void {
-  for (const [name, element] of Object.entries(p.el.pages)) setVisible(element, name === page);
-  p.changes.announce("page");
-}
-
 // WebKit hides the document with the main window.
 export function windowHidden(p: Panel): boolean {
   return p.el.pages.details.ownerDocument.visibilityState === "hidden";
@@ -21,10 +15,22 @@ export function permissionLocked(p: Panel): boolean {
   return platformTexts().fullDiskAccess && isLocked(p.vm.fdaState);
 }
 
+// Exactly one page shows at a time: the chosen tab's, or the permission page once a probe left
+// the panel locked.
+export function shownPage(p: Panel): TabName | "permission" {
+  return p.vm.fdaProbed && permissionLocked(p) ? "permission" : p.vm.activeTab;
+}
+
 // Locked, the permission page shows with the tab bar hidden.
-export function applyPageGate(p: Panel): void {
-  const locked = permissionLocked(p);
-  setVisible(p.el.tabs, !locked);
-  showPage(p, locked ? "permission" : p.vm.activeTab);
-  if (locked) setText(p.el.permState, permStateText(p.vm.fdaState));
+export function renderPages(p: Panel): void {
+  const { el } = p;
+  const page = shownPage(p);
+  setVisible(el.tabs, page !== "permission");
+  for (const [name, element] of Object.entries(el.pages)) setVisible(element, name === page);
+  for (const button of el.tabButtons) {
+    const selected = button.dataset.tab === p.vm.activeTab;
+    button.classList.toggle("active", selected);
+    if (button.getAttribute("aria-selected") !== String(selected)) button.setAttribute("aria-selected", String(selected));
+  }
+  if (page === "permission") setText(el.permState, permStateText(p.vm.fdaState));
 }

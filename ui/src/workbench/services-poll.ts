@@ -1,4 +1,4 @@
-import { windowHidden } from "../runtime/pages";
+import { shownPage, windowHidden } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
 import { refreshServices } from "./services";
 
@@ -10,8 +10,7 @@ import { refreshServices } from "./services";
 export const SERVICES_POLL_MS = 4_000;
 
 function pollWanted(p: Panel): boolean {
-  const page = p.el.pages.details;
-  return !page.hidden && !windowHidden(p) && p.vm.daemonReachable;
+  return shownPage(p) === "details" && !windowHidden(p) && p.vm.daemonReachable;
 }
 
 async function tick(p: Panel): Promise<void> {
