@@ -7,6 +7,7 @@ import { keepPairing, pairAnew } from "../pairing/keep-pairing";
 import { renderQrArea } from "../pairing/qr-area";
 import { renderFdaState } from "../settings/permission-gate";
 import { renderDoctor } from "../workbench/doctor";
+import { renderServices } from "../workbench/services-card";
 import { syncServicesPoll } from "../workbench/services-poll";
 import { renderAccountCard } from "../account/account-card";
 import { renderAccount, renderAll, renderConnectionInfo, renderFirstPassword, renderStatus } from "./render";
@@ -51,6 +52,7 @@ const reactions: Record<Change, (p: Panel) => void> = {
   unendedSession: (p) => draw(p, renderAccountCard),
   pairing: (p) => draw(p, renderQrArea),
   doctor: (p) => draw(p, renderDoctor),
+  services: (p) => draw(p, renderServices),
   phoneJoined: (p) => void readPhones(p),
   phones: (p) => draw(p, renderPhonesCard),
 };

@@ -22,6 +22,7 @@ import { computeStatus, statusSubLine } from "../model/status";
 import { compareVersions } from "../model/versions";
 import { renderDoctor } from "../workbench/doctor";
 import { renderProviders } from "../workbench/providers";
+import { renderServices } from "../workbench/services-card";
 import { renderQrArea } from "../pairing/qr-area";
 import { renderFdaState } from "../settings/permission-gate";
 
@@ -38,6 +39,7 @@ export function renderAll(p: Panel): void {
   renderFdaState(p);
   renderDoctor(p);
   renderPages(p);
+  renderServices(p);
 }
 
 // Who is signed in shows in the account card and in the QR area.

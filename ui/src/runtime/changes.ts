@@ -12,6 +12,7 @@ export type Change =
   | "page"
   | "fda"
   | "doctor"
+  | "services"
   | "account"
   | "unendedSession"
   | "pairing"

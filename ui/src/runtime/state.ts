@@ -1,8 +1,15 @@
 import type { FdaState } from "../model/fda";
 import { initialPairingState, type PairingState } from "../model/pairing";
 import { initialPhonesCard, type PhonesCard } from "../model/phones";
-import type { DaemonStatus, DoctorReport, WorkbenchConfig, WorkbenchStatus } from "../model/records";
+import type { Candidate, DaemonStatus, DoctorReport, Service, WorkbenchConfig, WorkbenchStatus } from "../model/records";
 import type { UnendedSession } from "../model/unended-session";
+
+// What the daemon has mounted (or why the last listing failed), and what it found at the last
+// listing that answered (none before the first).
+export interface ServicesCard {
+  mounted: Service[] | { error: string };
+  candidates: Candidate[] | null;
+}
 
 export type TabName = "home" | "details" | "settings";
 
@@ -49,6 +56,8 @@ export interface ViewModel {
   unendedSession: UnendedSession | null;
   doctorReport: DoctorReport | null;
   doctorAutoRan: boolean;
+  // The services card as the last refresh left it; none before the first.
+  services: ServicesCard | null;
   // The settings card of the account's phones.
   phones: PhonesCard;
   // The login code and the phones it lets in.
@@ -86,6 +95,7 @@ export function initialState(): ViewModel {
     unendedSession: null,
     doctorReport: null,
     doctorAutoRan: false,
+    services: null,
     phones: initialPhonesCard(),
     pairing: initialPairingState(),
   };
