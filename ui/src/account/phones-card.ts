@@ -2,7 +2,7 @@ import * as texts from "../generated/texts";
 import { errorText } from "../runtime/bridge";
 import { setText, setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
-import { joinedText, phoneName, type PhoneList } from "../model/phones";
+import { initialPhonesCard, joinedText, phoneName, type PhoneList } from "../model/phones";
 import { readActivePhones } from "./phones-backend";
 
 // The settings card "已接入的手机", shown while signed in: the account's active phones, newest
@@ -27,7 +27,8 @@ export async function readPhones(p: Panel): Promise<void> {
 
 // Another account, or none: the list of the last one goes, along with an open confirmation.
 export function phonesAccountChanged(p: Panel): void {
-  p.vm.phones = { list: { state: "unread" }, reads: p.vm.phones.reads + 1, confirming: false, confirmError: null };
+  const { reads, signingOut } = p.vm.phones;
+  p.vm.phones = { ...initialPhonesCard(), reads: reads + 1, signingOut };
   p.changes.announce("phones");
   if (p.vm.activeTab === "settings") void readPhones(p);
 }
@@ -75,4 +76,5 @@ export function renderPhonesCard(p: Panel): void {
   setVisible(el.phonesSignOut, !vm.phones.confirming);
   setText(el.phonesConfirmError, vm.phones.confirmError ?? "");
   setVisible(el.phonesConfirmError, vm.phones.confirmError !== null);
+  el.phonesCancel.disabled = vm.phones.signingOut;
 }

@@ -67,6 +67,11 @@ function setConfirm(p: Panel, confirming: boolean, confirmError: string | null):
   p.changes.announce("phones");
 }
 
+function setSigningOut(p: Panel, signingOut: boolean): void {
+  p.vm.phones.signingOut = signingOut;
+  p.changes.announce("phones");
+}
+
 async function confirm(p: Panel): Promise<void> {
   const { el } = p;
   const email = p.vm.signedInEmail;
@@ -78,7 +83,7 @@ async function confirm(p: Panel): Promise<void> {
     return;
   }
   setConfirm(p, true, null);
-  el.phonesCancel.disabled = true;
+  setSigningOut(p, true);
   await withBusyButton(
     el.phonesConfirm,
     async () => {
@@ -95,7 +100,7 @@ async function confirm(p: Panel): Promise<void> {
     },
     { running: texts.working(), idle: texts.confirm_sign_out_phones() },
   );
-  el.phonesCancel.disabled = false;
+  setSigningOut(p, false);
 }
 
 export function wirePhonesSignOut(p: Panel): void {

@@ -20,10 +20,12 @@ export interface PhonesCard {
   // The confirmation of signing every phone out is open, and what went wrong in it.
   confirming: boolean;
   confirmError: string | null;
+  // The confirmed sign-out is under way: it cannot be cancelled.
+  signingOut: boolean;
 }
 
 export function initialPhonesCard(): PhonesCard {
-  return { list: { state: "unread" }, reads: 0, confirming: false, confirmError: null };
+  return { list: { state: "unread" }, reads: 0, confirming: false, confirmError: null, signingOut: false };
 }
 
 export function phoneName(label: string): string {
