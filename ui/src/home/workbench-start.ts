@@ -19,6 +19,7 @@ export function takeAdminPassword(p: Panel, reply: ConsoleStartReply | null): vo
   const password = reply?.adminPassword;
   if (typeof password === "string" && password !== "" && p.vm.firstAdminPassword === null) {
     p.vm.firstAdminPassword = password;
+    p.changes.announce("firstPassword");
   }
 }
 
@@ -43,6 +44,7 @@ export async function autoStartWorkbench(p: Panel): Promise<void> {
   if (!shouldAutoStart(p)) return;
   p.vm.autoWorkbenchStartTried = true;
   p.vm.autoWorkbenchStarting = true;
+  p.changes.announce("connectionInfo");
   setBusy(p, true);
   startFastPoll(p);
   try {
@@ -56,6 +58,7 @@ export async function autoStartWorkbench(p: Panel): Promise<void> {
   }
   stopFastPoll(p);
   p.vm.autoWorkbenchStarting = false;
+  p.changes.announce("connectionInfo");
   setBusy(p, false);
   await refreshWorkbench(p);
   void probeFda(p, false);

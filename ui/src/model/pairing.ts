@@ -8,6 +8,8 @@ export interface PairingTicket {
 export interface PairingState {
   // The ticket behind the code on screen (its 2 s redemption poll is the panel's timer).
   pairingTicket: PairingTicket | null;
+  // The e-mail of the account the ticket was made for.
+  ticketAccount: string | null;
   // Why the last ticket could not be created; cleared by the next ticket or stop.
   ticketError: string | null;
   // Counts the stops of pairing: a ticket whose creation began before a stop is dropped.
@@ -19,5 +21,5 @@ export interface PairingState {
 }
 
 export function initialPairingState(): PairingState {
-  return { pairingTicket: null, ticketError: null, stops: 0, joinedPhone: "", qrQuietUntil: 0, rebindAttempted: false };
+  return { pairingTicket: null, ticketAccount: null, ticketError: null, stops: 0, joinedPhone: "", qrQuietUntil: 0, rebindAttempted: false };
 }

@@ -66,8 +66,9 @@ async function rebind(p: PairingPanel, doneToast: string, failed: (values: { err
   }
 }
 
-// Another account, or none: the last one's ticket goes, and pairing starts anew.
+// Another account, or none: the last one's ticket goes, and pairing starts anew. The same account
+// signed in again keeps its ticket.
 export function pairAnew(p: PairingPanel): Promise<void> {
-  stopPairing(p);
+  if (p.vm.pairing.ticketAccount !== p.vm.signedInEmail) stopPairing(p);
   return keepPairing(p);
 }

@@ -33,6 +33,7 @@ function newTicket(p: PairingPanel): Promise<PairingTicket> {
 export async function holdFreshTicket(p: PairingPanel): Promise<void> {
   const { pairing } = p.vm;
   const stops = pairing.stops;
+  const account = p.vm.signedInEmail;
   const held = pairing.pairingTicket;
   if (held && Date.now() <= held.expiresAt - TICKET_RENEW_MARGIN_MS) return;
   try {
@@ -40,6 +41,7 @@ export async function holdFreshTicket(p: PairingPanel): Promise<void> {
     // Stopped while the backend answered (sign-out, data plane off): that stop has the last word.
     if (pairing.stops !== stops || pairing.pairingTicket?.id === ticket.id) return;
     pairing.pairingTicket = ticket;
+    pairing.ticketAccount = account;
     pairing.ticketError = null;
     startRedemptionPoll(p);
   } catch (reason) {
@@ -88,6 +90,7 @@ export function stopPairing(p: PairingPanel): void {
   stopRedemptionPoll(p);
   const { pairing } = p.vm;
   pairing.pairingTicket = null;
+  pairing.ticketAccount = null;
   pairing.ticketError = null;
   pairing.stops += 1;
 }
