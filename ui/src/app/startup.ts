@@ -1,4 +1,3 @@
-import { renderAccountCard } from "../account/account-card";
 import { wireAccount } from "../account/account-forms";
 import { wirePhonesSignOut } from "../account/phones-signout";
 import { startSessionKeepAlive } from "../session/keep-alive";
@@ -39,11 +38,10 @@ async function restoreSignedIn(p: Panel): Promise<void> {
   p.changes.announce("account");
 }
 
-// Then the account's telemetry choice, and the card.
+// Then the account's telemetry choice.
 async function restoreAccount(p: Panel, signedIn: Promise<void>): Promise<void> {
   await signedIn;
   if (p.vm.signedInEmail) await syncTelemetryFromAccount(p);
-  renderAccountCard(p);
 }
 
 async function refreshWorkbenchThenProbe(p: Panel): Promise<void> {
