@@ -1,3 +1,4 @@
+import { renderAccountCard } from "../account/account-card";
 import { phonesAccountChanged, readPhones, renderPhonesCard } from "../account/phones-card";
 import { autoStartWorkbench } from "../home/workbench-start";
 import type { Change } from "../runtime/changes";
@@ -9,7 +10,6 @@ import { renderFdaState } from "../settings/permission-gate";
 import { renderDoctor } from "../workbench/doctor";
 import { renderServices } from "../workbench/services-card";
 import { syncServicesPoll } from "../workbench/services-poll";
-import { renderAccountCard } from "../account/account-card";
 import { renderAccount, renderAll, renderConnectionInfo, renderFirstPassword, renderStatus } from "./render";
 import { pushTrayState } from "./tray-push";
 
@@ -43,7 +43,7 @@ const reactions: Record<Change, (p: Panel) => void> = {
     draw(p, renderPages);
     syncServicesPoll(p);
   },
-  // The last account's ticket goes before anything is drawn.
+  // Another account's ticket goes before anything is drawn.
   account: (p) => {
     void pairAnew(p);
     draw(p, renderAccount);
