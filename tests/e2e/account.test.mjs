@@ -10,7 +10,7 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import {
   artifactsDir,
-  node22,
+  standInEnv,
   startApp,
   startBackend,
   startDaemon,
@@ -37,13 +37,7 @@ const click = (selector) => run("document.querySelector(arguments[0]).click()", 
 async function launch() {
   app = await startApp({
     home,
-    env: {
-      RDK_DAEMON_PORT: String(daemon.port),
-      ROAMDESK_NODE: node22,
-      RDK_UI_PORT: "0",
-      ROAMDESK_BACKEND_URL: backend.url,
-      ROAMDESK_BACKEND_KEY: backend.key,
-    },
+    env: standInEnv(daemon, backend),
   });
   // Every toast, as shown: a later one may replace it within the 5 s it stays.
   await waitFor(() => run("return document.readyState === 'complete'"), { what: "the panel page" });

@@ -296,6 +296,18 @@ export async function startBackend(args = [], key = "sb_publishable_e2e_tests_ke
   return { url, key, controlSecret, request, process: child, stop };
 }
 
+// The environment that points an app at the daemon and backend stand-ins, with the manager run by
+// Node.js 22 and the workbench on a free port.
+export function standInEnv(daemon, backend) {
+  return {
+    RDK_DAEMON_PORT: String(daemon.port),
+    ROAMDESK_NODE: node22,
+    RDK_UI_PORT: "0",
+    ROAMDESK_BACKEND_URL: backend.url,
+    ROAMDESK_BACKEND_KEY: backend.key,
+  };
+}
+
 // Stops a workbench the manager stand-in started for `home`.
 export async function stopWorkbench(home) {
   const script = path.join(checkout, "tools", "manager", "app-tools", "roamdesk-ui-manager.js");

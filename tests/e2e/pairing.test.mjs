@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import {
   artifactsDir,
   invoke,
-  node22,
+  standInEnv,
   startApp,
   startBackend,
   startDaemon,
@@ -72,13 +72,7 @@ before(async () => {
   daemon = await startDaemon(home, ["--phone", "p2p", "--attach-after", "300"]);
   app = await startApp({
     home,
-    env: {
-      RDK_DAEMON_PORT: String(daemon.port),
-      ROAMDESK_NODE: node22,
-      RDK_UI_PORT: "0",
-      ROAMDESK_BACKEND_URL: backend.url,
-      ROAMDESK_BACKEND_KEY: backend.key,
-    },
+    env: standInEnv(daemon, backend),
   });
 });
 

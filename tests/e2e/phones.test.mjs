@@ -7,7 +7,17 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { artifactsDir, node22, startApp, startBackend, startDaemon, stopApp, stopWorkbench, trace, waitFor } from "./harness.mjs";
+import {
+  artifactsDir,
+  standInEnv,
+  startApp,
+  startBackend,
+  startDaemon,
+  stopApp,
+  stopWorkbench,
+  trace,
+  waitFor,
+} from "./harness.mjs";
 import { loginCodeShows } from "./login_code.mjs";
 
 const EMAIL = "ada@roamdesk.test";
@@ -60,13 +70,7 @@ before(async () => {
   daemon = await startDaemon(home, ["--phone", "p2p", "--attach-after", "300"]);
   app = await startApp({
     home,
-    env: {
-      RDK_DAEMON_PORT: String(daemon.port),
-      ROAMDESK_NODE: node22,
-      RDK_UI_PORT: "0",
-      ROAMDESK_BACKEND_URL: backend.url,
-      ROAMDESK_BACKEND_KEY: backend.key,
-    },
+    env: standInEnv(daemon, backend),
   });
 });
 
