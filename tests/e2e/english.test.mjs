@@ -16,8 +16,8 @@ import { startNotificationServer } from "./desktop_services.mjs";
 import {
   artifactsDir,
   invoke,
-  node22,
   pressKeysIn,
+  standInEnv,
   startApp,
   startBackend,
   startDaemon,
@@ -102,14 +102,7 @@ before(async () => {
   daemon = await startDaemon(home, ["--discover-ports", String(website.address().port)]);
   app = await startApp({
     home,
-    env: {
-      LANG: "en_US.UTF-8",
-      RDK_DAEMON_PORT: String(daemon.port),
-      ROAMDESK_NODE: node22,
-      RDK_UI_PORT: "0",
-      ROAMDESK_BACKEND_URL: backend.url,
-      ROAMDESK_BACKEND_KEY: backend.key,
-    },
+    env: { LANG: "en_US.UTF-8", ...standInEnv(daemon, backend) },
     beforeLaunch: async (env) => {
       notices = await startNotificationServer(env);
       return notices.children;
