@@ -27,7 +27,7 @@ import {
   trayMenu,
   waitFor,
 } from "./harness.mjs";
-import { loginCodeShows } from "./login_code.mjs";
+import { loginCodeShows, signInAtGate } from "./login_code.mjs";
 
 const EMAIL = "ada@roamdesk.test";
 const PASSWORD = "s3cret-pw";
@@ -81,17 +81,7 @@ async function showTab(tab) {
   await run(`document.querySelector('.tab[data-tab="' + arguments[0] + '"]').click(); window.scrollTo(0, 0);`, [tab]);
 }
 
-async function signIn(password) {
-  await run(
-    `document.getElementById("home-email").value = arguments[0];
-     document.getElementById("home-password").value = arguments[1];
-     document.getElementById("btn-home-login").click();`,
-    [EMAIL, password],
-  );
-  await waitFor(() => run(`const b = document.getElementById("btn-home-login"); return !b.disabled && b.textContent === "Sign in";`), {
-    what: "the end of the sign-in",
-  });
-}
+const signIn = (password) => signInAtGate(app, EMAIL, password, "Sign in");
 
 before(async () => {
   home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-english-e2e-"));

@@ -6,6 +6,22 @@ import { checkout, waitFor } from "./harness.mjs";
 // The QR reader is a test dependency of the panel.
 const jsQR = createRequire(path.join(checkout, "ui", "package.json"))("jsqr");
 
+// Signs in through the home page's gate and waits for the end of the sign-in: its button is disabled
+// from the click until then and shows `idleLabel` again (the code shows before that end, and a phone
+// that scanned it earlier would race the sign-in).
+export async function signInAtGate(app, email, password, idleLabel) {
+  await app.driver.execute(
+    `document.getElementById("home-email").value = arguments[0];
+     document.getElementById("home-password").value = arguments[1];
+     document.getElementById("btn-home-login").click();`,
+    [email, password],
+  );
+  await waitFor(
+    () => app.driver.execute(`const b = document.getElementById("btn-home-login"); return !b.disabled && b.textContent === arguments[0];`, [idleLabel]),
+    { what: "the end of the sign-in" },
+  );
+}
+
 // The drawn code's size and the URL it holds; the URL is null while unreadable.
 export async function scanLoginCode(app) {
   const { width, height, rgba } = await app.driver.execute(

@@ -19,7 +19,7 @@ import {
   trace,
   waitFor,
 } from "./harness.mjs";
-import { loginCodeShows, scanLoginCode } from "./login_code.mjs";
+import { loginCodeShows, scanLoginCode, signInAtGate } from "./login_code.mjs";
 
 const EMAIL = "ada@roamdesk.test";
 const PASSWORD = "s3cret-pw";
@@ -101,17 +101,7 @@ test("nobody signed in: the mosaic gate with the sign-in form", async () => {
 });
 
 test("signing in turns the gate into a login code that decodes to the pairing URL", async () => {
-  await run(
-    `document.getElementById("home-email").value = arguments[0];
-     document.getElementById("home-password").value = arguments[1];
-     document.getElementById("btn-home-login").click();`,
-    [EMAIL, PASSWORD],
-  );
-  // The sign-in ends after the first code shows; a phone that scanned before its end would race it.
-  // The form's button is disabled from the click until the sign-in has ended.
-  await waitFor(() => run(`const b = document.getElementById("btn-home-login"); return !b.disabled && b.textContent === "登录";`), {
-    what: "the end of the sign-in",
-  });
+  await signInAtGate(app, EMAIL, PASSWORD, "登录");
   assert.equal(await text("auth-email"), EMAIL);
   current = await loginCodeShows(app, null, "the login code");
   assert.equal(await shown("qr-gate"), false);

@@ -18,7 +18,7 @@ import {
   trace,
   waitFor,
 } from "./harness.mjs";
-import { loginCodeShows } from "./login_code.mjs";
+import { loginCodeShows, signInAtGate } from "./login_code.mjs";
 
 const EMAIL = "ada@roamdesk.test";
 const PASSWORD = "s3cret-pw";
@@ -85,15 +85,7 @@ after(async () => {
 test("a phone that redeems the drawn code shows in the settings card", async () => {
   // The daemon has a network and its data plane off: the panel connects at start-up.
   await waitFor(() => shown("qr-gate"), { what: "the QR gate" });
-  await run(
-    `document.getElementById("home-email").value = arguments[0];
-     document.getElementById("home-password").value = arguments[1];
-     document.getElementById("btn-home-login").click();`,
-    [EMAIL, PASSWORD],
-  );
-  await waitFor(() => run(`const b = document.getElementById("btn-home-login"); return !b.disabled && b.textContent === "登录";`), {
-    what: "the end of the sign-in",
-  });
+  await signInAtGate(app, EMAIL, PASSWORD, "登录");
   const code = await loginCodeShows(app, null, "the login code");
   const redeemed = await backend.request("POST", "/stand-in/redeem", { ticket: code.searchParams.get("t"), label: "Pixel 8" });
   assert.equal(redeemed.status, 200);
