@@ -1,6 +1,7 @@
-// Runs an outside program with an explicit argument list (never a shell) and
-// captures both output streams. Stdin is empty.
+// Starts outside programs with an explicit argument list (never a shell): the
+// one way this app starts a child process. Stdin is always empty.
 //
+// `run_process` waits and captures both output streams unless told otherwise.
 // The run ends when the program exits, not when its output ends: a background
 // child that inherited the pipes cannot hold the caller. After the exit the pipes
 // are drained for a short grace, and each stream keeps at most its last
@@ -33,6 +34,10 @@ struct ProcessRequest {
   // When given, the child writes its stdout to this descriptor (a file of the
   // caller's) instead of a pipe, and `out` stays empty.
   std::optional<int> stdout_fd = std::nullopt;
+  // When set, the child writes to the app's own stdout and stderr, and `out` and
+  // `err` stay empty: for a program that may start others which outlive it (an
+  // opener starting a browser), as they must not inherit a pipe the run closes.
+  bool share_streams = false;
 };
 
 struct ProcessExit {
@@ -46,6 +51,12 @@ struct ProcessExit {
 
 // Fails only when the program cannot be started, with the system's error text.
 Result<ProcessExit> run_process(const ProcessRequest& request);
+
+// Starts the program and returns at once, for a program that may run as long as
+// it likes (some openers stay until the handler they started quits). It shares
+// the app's streams and is reaped by the app's main loop whenever it ends. Fails only when the program
+// cannot be started.
+Status start_process(const std::string& program, const std::vector<std::string>& args);
 
 // The app's environment with `key` set to `value` (replacing an earlier value).
 std::vector<std::string> environment_with(std::vector<std::string> env, const std::string& key,

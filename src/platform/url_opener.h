@@ -11,8 +11,8 @@ namespace rdk {
 // This platform's opener program.
 const char* url_opener_program();
 
-// Runs `opener` with `url` as its one argument, sharing the app's standard
-// streams, and waits for it. Fails when the opener cannot be started (the
+// Runs `opener` with `url` as its one argument, sharing the app's stdout and
+// stderr, and waits for it. Fails when the opener cannot be started (the
 // system's text); otherwise tells whether it exited with success.
 Result<bool> run_url_opener(const std::string& opener, const std::string& url);
 

@@ -77,20 +77,29 @@ struct Spawned {
   Fd err;
 };
 
-// Stdin is a pipe whose writing end is closed at once: the child reads an empty input.
+// Stdin is a pipe whose writing end is closed at once: the child reads an empty
+// input. The output pipes are made only for the streams the run captures.
 Result<Spawned> spawn(const ProcessRequest& request) {
   auto in = make_pipe();
-  auto out = make_pipe();
-  auto err = make_pipe();
   if (!in) return in.failure();
-  if (!out) return out.failure();
-  if (!err) return err.failure();
+  Pipe out, err;
+  if (!request.share_streams) {
+    auto made_err = make_pipe();
+    if (!made_err) return made_err.failure();
+    err = std::move(made_err.value());
+    if (!request.stdout_fd) {
+      auto made_out = make_pipe();
+      if (!made_out) return made_out.failure();
+      out = std::move(made_out.value());
+    }
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in.value().read.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, request.stdout_fd.value_or(out.value().write.get()), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err.value().write.get(), STDERR_FILENO);
+  if (request.stdout_fd) posix_spawn_file_actions_adddup2(&actions, *request.stdout_fd, STDOUT_FILENO);
+  if (out.write.open()) posix_spawn_file_actions_adddup2(&actions, out.write.get(), STDOUT_FILENO);
+  if (err.write.open()) posix_spawn_file_actions_adddup2(&actions, err.write.get(), STDERR_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
   // The app's threads may block or ignore signals; the child starts with neither.
@@ -119,8 +128,7 @@ Result<Spawned> spawn(const ProcessRequest& request) {
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return Failure{system_text(error)};
-  Fd captured_out = request.stdout_fd ? Fd() : std::move(out.value().read);
-  return Spawned{pid, std::move(captured_out), std::move(err.value().read)};
+  return Spawned{pid, std::move(out.read), std::move(err.read)};
 }
 
 // Keeps the last kMaxCapturedBytes; trimming only now and then keeps appends cheap.
@@ -176,8 +184,9 @@ int poll_timeout(std::optional<Clock::time_point> until, bool tick) {
 // the drain grace after the exit has passed; kills the group at the deadline.
 ProcessExit collect(Spawned& child, std::optional<milliseconds> deadline) {
   Fd exit_fd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0)));
-  ::fcntl(child.out.get(), F_SETFL, O_NONBLOCK);
-  ::fcntl(child.err.get(), F_SETFL, O_NONBLOCK);
+  for (const Fd* pipe : {&child.out, &child.err}) {
+    if (pipe->open()) ::fcntl(pipe->get(), F_SETFL, O_NONBLOCK);
+  }
   std::optional<Clock::time_point> kill_at;
   if (deadline) kill_at = Clock::now() + *deadline;
   std::optional<Clock::time_point> drain_until;
@@ -217,6 +226,14 @@ Result<ProcessExit> run_process(const ProcessRequest& request) {
   auto child = spawn(request);
   if (!child) return child.failure();
   return collect(child.value(), request.deadline);
+}
+
+Status start_process(const std::string& program, const std::vector<std::string>& args) {
+  auto child = spawn({.program = program, .args = args, .env = std::nullopt, .share_streams = true});
+  if (!child) return child.failure();
+  // The main loop reaps the child when it ends (and drops the watch with it).
+  g_child_watch_add(child.value().pid, [](GPid, gint, gpointer) {}, nullptr);
+  return {};
 }
 
 std::vector<std::string> current_environment() {
