@@ -1,7 +1,5 @@
-// Whether the session has a StatusNotifier host, the thing that shows tray icons:
-// the watcher org.kde.StatusNotifierWatcher on the session bus and its property
-// IsStatusNotifierHostRegistered, followed as the watcher comes and goes and as
-// hosts register with it. Without a watcher there is no host.
+// Whether the session has a StatusNotifier host, the thing that shows tray icons,
+// followed as the watcher comes and goes and as hosts register with it.
 #pragma once
 
 #include <gio/gio.h>
@@ -28,6 +26,7 @@ class TrayHostWatch {
   void stop_listening();
 
   std::function<void(bool)> on_change_;
+  g_ptr<GCancellable> reaching_{g_cancellable_new()};
   unsigned name_watch_ = 0;
   g_ptr<GDBusConnection> bus_;
   unsigned signals_ = 0;

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "core/g_ptr.h"
+#include "platform/linux/linux_message_bus.h"
 #include "platform/url_opener.h"
 
 namespace rdk {
@@ -19,22 +21,16 @@ std::string file_uri(const std::filesystem::path& path) {
 
 // The freedesktop file-manager interface, which selects the file (Nautilus, Dolphin, Nemo, Thunar…).
 bool show_items(const std::string& uri) {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!bus) {
-    g_clear_error(&error);
-    return false;
-  }
+  const auto bus = bus_connection(G_BUS_TYPE_SESSION);
+  if (!bus) return false;
   const gchar* uris[] = {uri.c_str(), nullptr};
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                                "org.freedesktop.FileManager1", "ShowItems",
-                                                g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                kCallTimeoutMs, nullptr, &error);
-  g_object_unref(bus);
-  g_clear_error(&error);
-  if (!reply) return false;
-  g_variant_unref(reply);
-  return true;
+  GError* failed = nullptr;
+  const g_ptr<GVariant, g_variant_unref> reply{
+      g_dbus_connection_call_sync(bus.value().get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                  "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""),
+                                  nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &failed)};
+  g_clear_error(&failed);
+  return reply != nullptr;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/g_ptr.h"
 #include "core/log.h"
+#include "platform/linux/linux_message_bus.h"
 
 namespace rdk {
 
@@ -24,7 +25,10 @@ constexpr const char* kLogindManager = "org.freedesktop.login1.Manager";
 class LinuxSystemEventWatch final : public SystemEventWatch {
  public:
   explicit LinuxSystemEventWatch(std::function<void(SystemEvent)> report) : report_(std::move(report)) {
-    g_bus_get(G_BUS_TYPE_SYSTEM, cancellable_.get(), &LinuxSystemEventWatch::on_bus, this);
+    reach_bus(G_BUS_TYPE_SYSTEM, cancellable_.get(), [this](Result<g_ptr<GDBusConnection>> bus) {
+      if (!bus) return log::info("system", "no system bus, so no word of sleep and wake from logind: " + bus.error());
+      watch_sleep(std::move(bus.value()));
+    });
     watch_network();
   }
 
@@ -36,25 +40,10 @@ class LinuxSystemEventWatch final : public SystemEventWatch {
   }
 
  private:
-  static void on_bus(GObject*, GAsyncResult* result, gpointer data) {
-    GError* failed = nullptr;
-    GDBusConnection* bus = g_bus_get_finish(result, &failed);
-    const g_ptr<GError, g_error_free> error{failed};
-    // Cancelled: the watch is gone.
-    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-    if (!bus) {
-      log::info("system", std::string("no system bus, so no word of sleep and wake from logind: ") + error->message);
-      return;
-    }
-    static_cast<LinuxSystemEventWatch*>(data)->watch_sleep(bus);
-  }
-
-  void watch_sleep(GDBusConnection* bus) {
-    bus_.reset(bus);
-    // The system bus going away is no reason to end the app.
-    g_dbus_connection_set_exit_on_close(bus, FALSE);
+  void watch_sleep(g_ptr<GDBusConnection> bus) {
+    bus_ = std::move(bus);
     sleep_signal_ = g_dbus_connection_signal_subscribe(
-        bus, kLogind, kLogindManager, "PrepareForSleep", kLogindPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        bus_.get(), kLogind, kLogindManager, "PrepareForSleep", kLogindPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         +[](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* args, gpointer data) {
           if (!g_variant_is_of_type(args, G_VARIANT_TYPE("(b)"))) return;
           gboolean start = FALSE;
@@ -63,7 +52,7 @@ class LinuxSystemEventWatch final : public SystemEventWatch {
         },
         this, nullptr);
     logind_watch_ = g_bus_watch_name_on_connection(
-        bus, kLogind, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
+        bus_.get(), kLogind, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
         +[](GDBusConnection*, const char*, gpointer data) {
           auto* self = static_cast<LinuxSystemEventWatch*>(data);
           if (std::exchange(self->told_logind_missing_, true)) return;

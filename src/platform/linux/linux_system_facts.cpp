@@ -6,7 +6,10 @@
 #include <fstream>
 
 #include "core/environment.h"
+#include "core/g_ptr.h"
+#include "platform/linux/linux_message_bus.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/linux_status_notifier.h"
 #include "platform/platform.h"
 
 namespace rdk {
@@ -57,36 +60,21 @@ fs::path log_folder() {
 fs::path login_item_file() { return LinuxPlatform::autostart_entry_path(); }
 
 std::optional<bool> tray_host_registered(std::chrono::milliseconds deadline) {
-  const std::string address = environment_text("DBUS_SESSION_BUS_ADDRESS");
-  if (address.empty()) return std::nullopt;
-  GError* error = nullptr;
-  // A connection of our own: the shared one would outlive this question.
-  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-      address.c_str(), GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (!bus) {
-    g_clear_error(&error);
-    return std::nullopt;
+  const auto bus = bus_connection(G_BUS_TYPE_SESSION);
+  if (!bus) return std::nullopt;
+  GError* failed = nullptr;
+  const g_ptr<GVariant, g_variant_unref> reply{g_dbus_connection_call_sync(
+      bus.value().get(), kStatusNotifierWatcher, kStatusNotifierWatcherPath, kPropertiesInterface, "Get",
+      host_registered_question(), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+      static_cast<int>(deadline.count()), nullptr, &failed)};
+  const g_ptr<GError, g_error_free> error{failed};
+  if (reply) return host_registered(reply.get());
+  // No watcher: no tray host either.
+  if (g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+      g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER)) {
+    return false;
   }
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<int>(deadline.count()), nullptr, &error);
-  std::optional<bool> registered;
-  if (reply) {
-    GVariant* value = nullptr;
-    g_variant_get(reply, "(v)", &value);
-    registered = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
-    g_variant_unref(value);
-    g_variant_unref(reply);
-  } else if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER)) {
-    registered = false;  // no watcher: no tray host either
-  }
-  g_clear_error(&error);
-  g_dbus_connection_close_sync(bus, nullptr, nullptr);
-  g_object_unref(bus);
-  return registered;
+  return std::nullopt;
 }
 
 }  // namespace rdk
