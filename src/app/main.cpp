@@ -1,5 +1,5 @@
 // The program: its command line, the log, the one daemon client (for the
-// commands and the diagnostics), then the GTK shell with every command body and
+// commands and the diagnostics), then the window shell (GTK) with every command body and
 // the tray's menu actions. --help, --version and --diagnostics are
 // answered before any toolkit starts, so they need no display; every other
 // argument leaves an ordinary launch. The shell starts with the start-at-login

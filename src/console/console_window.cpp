@@ -13,7 +13,7 @@ Status ConsoleShows::show_console_window(const std::string& url_text) {
   if (!url) return url.failure();
   const uint16_t port = url.value().port;
   // The port only: the URL may carry the auto-login ticket.
-  log::info("console", "workbench window shown for port " + std::to_string(port));
+  log::info("console", "console window shown for port " + std::to_string(port));
   remove_console_service_workers();
 
   if (console_.exists()) {

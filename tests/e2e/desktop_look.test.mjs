@@ -27,7 +27,7 @@ const panelShown = (app) =>
     what: "the panel page",
   });
 
-test("in the desktop's dark theme the panel is dark and the workbench window opens dark", async () => {
+test("in the desktop's dark theme the panel is dark and the console window opens dark", async () => {
   const workbench = await startWorkbench();
   const app = await startApp({ env: { RDK_DAEMON_PORT: String(await freePort()), GTK_THEME: "Adwaita:dark" } });
   try {
@@ -41,7 +41,7 @@ test("in the desktop's dark theme the panel is dark and the workbench window ope
     // A page with no background of its own shows the window's: dark, not white.
     const main = await app.driver.currentWindow();
     assert.deepEqual(await invoke(app, "console_open", { url: workbench.url("/") }), { ok: true, value: null });
-    const handle = await waitFor(async () => (await app.driver.windowHandles()).find((h) => h !== main), { what: "the workbench window" });
+    const handle = await waitFor(async () => (await app.driver.windowHandles()).find((h) => h !== main), { what: "the console window" });
     await app.driver.switchTo(handle);
     try {
       await waitFor(() => app.driver.execute("return document.readyState === 'complete' && document.title === 'Workbench'"), {
@@ -49,7 +49,7 @@ test("in the desktop's dark theme the panel is dark and the workbench window ope
       });
       await app.driver.screenshot(shot("dark-workbench-window"));
       const [r, g, b] = await pixel(shot("dark-workbench-window"), 400, 300);
-      assert.ok(Math.max(r, g, b) <= 16, `the workbench window's background is rgb(${r}, ${g}, ${b})`);
+      assert.ok(Math.max(r, g, b) <= 16, `the console window's background is rgb(${r}, ${g}, ${b})`);
     } finally {
       await app.driver.switchTo(main);
     }

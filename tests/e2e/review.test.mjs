@@ -1,4 +1,4 @@
-// The real app under a virtual display: the workbench window (its URL, its keys, its
+// The real app under a virtual display: the console window (its URL, its keys, its
 // watchdog, the clearing of its stored data) and what start-up repairs.
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -44,7 +44,7 @@ async function inConsole(app, script) {
 const open = async (app, url) => assert.deepEqual(await invoke(app, "console_open", { url }), { ok: true, value: null });
 const visibility = (app) => app.driver.execute("return document.visibilityState");
 
-describe("workbench window", () => {
+describe("console window", () => {
   let app;
   let workbench;
   before(async () => {
@@ -119,13 +119,13 @@ describe("workbench window", () => {
 
     await pressKeysIn(app, "keys", "ctrl+shift+w");
     await waitFor(async () => (await inConsole(app, "return document.visibilityState")) === "hidden", {
-      what: "the workbench window to hide",
+      what: "the console window to hide",
     });
     await pressKeysIn(app, "Roamdesk", "ctrl+w");
     await waitFor(async () => (await visibility(app)) === "hidden", { what: "the main window to hide" });
   });
 
-  test("Ctrl+Shift+Q in the workbench window ends the app", async () => {
+  test("Ctrl+Shift+Q in the console window ends the app", async () => {
     await open(app, workbench.url("/keys"));
     await pressKeysIn(app, "keys", "ctrl+shift+q");
     await waitFor(() => !fs.existsSync(`/proc/${app.pid}`), { what: "the app to end" });
@@ -245,7 +245,7 @@ describe("panel connect flow", () => {
         what: "the start over and its workbench stopped",
         timeout: 30000,
       });
-      assert.equal((await app.driver.windowHandles()).length, 1, "no workbench window");
+      assert.equal((await app.driver.windowHandles()).length, 1, "no console window");
       assert.equal(await text(app, "status-text"), "未连接");
       const toasts = await app.driver.execute("return window.toasts");
       assert.ok(!toasts.some((t) => t.includes("自动启动工作台")), `no automatic start after the disconnect: ${toasts}`);

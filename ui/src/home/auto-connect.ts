@@ -3,7 +3,7 @@ import type { Panel } from "../runtime/panel";
 import { connectFlow } from "./connect-flow";
 
 // A daemon that already belongs to an account network but whose data plane is off is connected,
-// as at start-up; such a connect never opens the workbench window. A daemon bound to an account is
+// as at start-up; such a connect never opens the console window. A daemon bound to an account is
 // left off while nobody is signed in here (a sign-out, even one the backend never heard of, leaves
 // the binding): its data plane would serve an account nobody here is signed in to. Signed in, the
 // connect binds it to this account first when it holds another.

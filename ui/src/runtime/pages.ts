@@ -12,7 +12,7 @@ export function windowHidden(p: Panel): boolean {
 // Where Full Disk Access exists, the panel locks onto the permission page without it; a
 // platform without that gate (Linux) never locks.
 export function permissionLocked(p: Panel): boolean {
-  return platformTexts().fullDiskAccess && isLocked(p.vm.fdaState);
+  return platformTexts().fda && isLocked(p.vm.fdaState);
 }
 
 // Exactly one page shows at a time: the chosen tab's, or the permission page once a probe left

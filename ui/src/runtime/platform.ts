@@ -23,8 +23,8 @@ export interface PlatformTexts {
   trayWayBack: string;
   // The system asks before the wider provider scan (once per boot): its block, button and toasts.
   providerConsent: boolean;
-  // Full Disk Access exists: its settings card, warm-up line and reminder.
-  fullDiskAccess: boolean;
+  // Full Disk Access (fda) exists: its settings card, warm-up line and reminder.
+  fda: boolean;
 }
 
 const PLATFORM_TEXTS = {
@@ -36,7 +36,7 @@ const PLATFORM_TEXTS = {
     trayHidden: texts.mac_tray_hidden(),
     trayWayBack: texts.mac_tray_way_back(),
     providerConsent: true,
-    fullDiskAccess: true,
+    fda: true,
   }),
   linux: () => ({
     appName: "Roamdesk Linux",
@@ -46,7 +46,7 @@ const PLATFORM_TEXTS = {
     trayHidden: texts.linux_tray_hidden(),
     trayWayBack: texts.linux_tray_way_back(),
     providerConsent: false,
-    fullDiskAccess: false,
+    fda: false,
   }),
 } satisfies Record<string, () => PlatformTexts>;
 

@@ -46,5 +46,5 @@ export function wirePermissionGate(p: Panel): void {
   p.el.permOpen.addEventListener("click", () => openFdaSettings(p));
   p.el.fdaOpen.addEventListener("click", () => openFdaSettings(p));
   p.el.permRecheck.addEventListener("click", () => void recheck(p));
-  setVisible(p.el.fdaCard, platformTexts().fullDiskAccess);
+  setVisible(p.el.fdaCard, platformTexts().fda);
 }
