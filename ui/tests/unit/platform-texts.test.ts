@@ -19,8 +19,8 @@ const platforms = [
     wayBack: "关闭圆点后，从「应用程序」再次打开 Roamdesk 即可唤回本面板。",
     trayToasts: ["菜单栏圆点已隐藏：从「应用程序」再次打开可唤回本面板", "菜单栏圆点已显示"],
     consent: { shown: true, toasts: [ASK, "授权完成，本次开机内不再询问"] },
-    fullDiskAccessCard: true,
-    diskAccessReminders: [REMIND, REMIND],
+    fdaCard: true,
+    fdaReminders: [REMIND, REMIND],
     lockedByFailedProbe: true,
   },
   {
@@ -31,8 +31,8 @@ const platforms = [
     wayBack: "关闭圆点后，从应用列表再次打开 Roamdesk 即可唤回本面板。",
     trayToasts: ["系统托盘圆点已隐藏：从应用列表再次打开可唤回本面板", "系统托盘圆点已显示"],
     consent: { shown: false, toasts: [] },
-    fullDiskAccessCard: false,
-    diskAccessReminders: [],
+    fdaCard: false,
+    fdaReminders: [],
     lockedByFailedProbe: false,
   },
 ];
@@ -59,7 +59,7 @@ describe.each(platforms)("the shell names $shellSays", (platform) => {
     expect(h.byId("about-app").textContent).toBe(platform.about);
     expect(h.byId("tray-visible-label").textContent).toBe(platform.trayLabel);
     expect(h.byId("tray-way-back").textContent).toBe(platform.wayBack);
-    expect(h.byId("fda-card").hidden).toBe(!platform.fullDiskAccessCard);
+    expect(h.byId("fda-card").hidden).toBe(!platform.fdaCard);
     const toggle = h.byId("tray-visible-toggle") as HTMLInputElement;
     toggle.click();
     await settle();
@@ -75,7 +75,7 @@ describe.each(platforms)("the shell names $shellSays", (platform) => {
     await vi.advanceTimersByTimeAsync(30_000);
     probe.reject("open /home/ada: Permission denied");
     await vi.advanceTimersByTimeAsync(180_000);
-    expect(h.toasts.filter((t) => t.includes("完全磁盘访问"))).toEqual(platform.diskAccessReminders);
+    expect(h.toasts.filter((t) => t.includes("完全磁盘访问"))).toEqual(platform.fdaReminders);
     expect(h.byId("page-permission").hidden).toBe(!platform.lockedByFailedProbe);
     expect(h.byId("tabs").hidden).toBe(platform.lockedByFailedProbe);
   });
