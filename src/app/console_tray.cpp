@@ -35,7 +35,7 @@ void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool
   if (!started) {
     // Already running workbenches refuse a second start: accept one that answers.
     const Result<Json> answered = run_blocking(pool, [port = target.port, wait]() -> Result<Json> {
-      if (wait_for_port(port, wait.attempts, wait.pause)) return true;
+      if (wait_for_port(port, wait)) return true;
       return Failure{"workbench port closed"};
     });
     if (!answered) {

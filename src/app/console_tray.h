@@ -25,18 +25,15 @@ TrayConsoleTarget tray_console_target(const Json& config);
 
 using WorkbenchStart = std::function<Result<Json>()>;
 
-// How long a failed start waits for the workbench port: a minute by default.
-struct PortWait {
-  int attempts = 60;
-  std::chrono::milliseconds pause = std::chrono::seconds(1);
-};
+// How long a failed start waits for the workbench port: a minute.
+inline constexpr PortWait kStartFailedPortWait{60, std::chrono::seconds(1)};
 
 // Runs the manager's "start" (`start`), and when that fails waits for the port;
 // if it never answers, the main window comes forward with "tray-console-error",
 // as it does with the show's own failure (such as a workbench port held by
 // another user, where nothing is loaded).
 void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool, const WorkbenchStart& start,
-                            PortWait wait = {});
+                            PortWait wait = kStartFailedPortWait);
 void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool);
 
 // Runs `open_console_from_tray` on `pool` and returns at once (the tray calls it

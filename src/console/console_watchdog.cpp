@@ -33,8 +33,8 @@ ConsoleWatchdog::~ConsoleWatchdog() {
   changed_.wait(lock, [this] { return !running_; });
 }
 
-void ConsoleWatchdog::watch(const std::string& url, uint16_t port) {
-  if (!claim(url, port)) return;
+void ConsoleWatchdog::watch(const std::string& url, uint16_t port, bool loaded) {
+  if (!claim(url, port, loaded)) return;
   pool_.submit(
       [this]() -> Result<Json> {
         loop();
@@ -45,14 +45,14 @@ void ConsoleWatchdog::watch(const std::string& url, uint16_t port) {
       });
 }
 
-void ConsoleWatchdog::run(const std::string& url, uint16_t port) {
-  if (claim(url, port)) loop();
+void ConsoleWatchdog::run(const std::string& url, uint16_t port, bool loaded) {
+  if (claim(url, port, loaded)) loop();
 }
 
 // Points the watchdog at `url`; true when no loop runs, which the caller then starts.
-bool ConsoleWatchdog::claim(const std::string& url, uint16_t port) {
+bool ConsoleWatchdog::claim(const std::string& url, uint16_t port, bool loaded) {
   std::lock_guard lock(mutex_);
-  target_ = {url, port, target_.generation + 1};
+  target_ = {url, port, loaded, target_.generation + 1};
   changed_.notify_all();
   return !std::exchange(running_, true);
 }
@@ -92,16 +92,20 @@ void ConsoleWatchdog::ended() {
 // changed hands since the show. The lock is held across the navigation (the UI
 // thread never takes it), so a show's own navigation always comes last.
 void ConsoleWatchdog::load(const Target& target, std::string_view why) {
-  const Result<std::string> pinned = pinned_console_url(target.url);
+  const Result<std::optional<std::string>> pinned = pinned_console_url(target.url);
   if (!pinned) {
     log::warning("console", "watchdog leaves the workbench page: " + pinned.error());
+    return;
+  }
+  if (!pinned.value()) {
+    log::info("console", "watchdog leaves the workbench page: nobody listens on its port");
     return;
   }
   std::lock_guard lock(mutex_);
   if (target_.generation != target.generation) return;
   log::info("console", "watchdog reloads the workbench page: " + std::string(why));
   console_.page_load().started();
-  (void)console_.navigate(pinned.value());
+  (void)console_.navigate(*pinned.value());
 }
 
 void ConsoleWatchdog::loop() {
@@ -114,7 +118,7 @@ void ConsoleWatchdog::loop() {
     if (target->generation != seen) {  // a show: a new page, a new pass
       seen = target->generation;
       purged = false;
-      up = true;
+      up = target->loaded;
     }
     if (!console_.exists()) {
       if (retire(*target)) return;
@@ -124,7 +128,7 @@ void ConsoleWatchdog::loop() {
       up = false;
       continue;
     }
-    if (!up) load(*target, "its port answers again");
+    if (!up) load(*target, target->loaded ? "its port answers again" : "its port answers");
     console_.evaluate(watchdog_check_script(purged));
     // The title shows the mark of an earlier check: evaluation does not wait for the page.
     if (!purged && console_.title() == kStuckTitle) {

@@ -1,7 +1,7 @@
 // The console watchdog: one per console window, started by the first show and
 // re-targeted by every later one, so an earlier URL (with an expired auto-login
 // ticket) is never loaded again. Every period it checks the workbench port and
-// repairs the page: loads the URL when the workbench came back, reloads an
+// repairs the page: loads the URL when the workbench came up or back, reloads an
 // "Offline" page, loads the URL again when the page failed or got stuck (never
 // while it is still loading), and recovers an auto-login stuck on
 // /api/auth/auto (first by clearing the workbench's local storage, later by
@@ -44,20 +44,22 @@ class ConsoleWatchdog {
 
   // Re-targets the loop at `url`, or starts one on the pool when none runs.
   // Returns at once. A task the pool cannot run leaves the window unwatched
-  // until the next show tries again.
-  void watch(const std::string& url, uint16_t port);
+  // until the next show tries again. `loaded` tells whether the show loaded
+  // `url`; when not, the loop loads it as soon as the port answers.
+  void watch(const std::string& url, uint16_t port, bool loaded = true);
   // The same, but a new loop runs on the calling thread until the window is
   // gone (for tests).
-  void run(const std::string& url, uint16_t port);
+  void run(const std::string& url, uint16_t port, bool loaded = true);
 
  private:
   struct Target {
     std::string url;
     uint16_t port = 0;
+    bool loaded = true;
     uint64_t generation = 0;  // counts the shows
   };
 
-  bool claim(const std::string& url, uint16_t port);
+  bool claim(const std::string& url, uint16_t port, bool loaded);
   void loop();
   std::optional<Target> wait_period();
   bool retire(const Target& checked);

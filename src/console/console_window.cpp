@@ -21,18 +21,33 @@ Status ConsoleShows::show_console_window(const std::string& url_text) {
     console_.show();
     if (Status focused = console_.focus(); !focused) return focused;
   }
-  wait_console_tcp(port);
+  wait_console_tcp(port, port_wait_);
   // Only a workbench that listens can be checked, and nothing is loaded before.
-  Result<std::string> pinned = pinned_console_url(url.value().text);
+  Result<std::optional<std::string>> pinned = pinned_console_url(url.value().text);
   if (!pinned) return pinned.failure();
+  if (!pinned.value()) return wait_for_workbench(url.value().text, port);
+  const std::string& address_url = *pinned.value();
   console_.page_load().started();
   if (!console_.exists()) {
-    if (Status built = console_.create(pinned.value()); !built) return built;
-    watchdog_.watch(pinned.value(), port);
+    if (Status built = console_.create(address_url); !built) return built;
+    watchdog_.watch(address_url, port);
     return {};
   }
-  watchdog_.watch(pinned.value(), port);
-  return console_.navigate(pinned.value());
+  watchdog_.watch(address_url, port);
+  return console_.navigate(address_url);
+}
+
+// Nobody listens yet (a workbench slow to start): the window stands on an empty
+// page, or on the page it had, and the watchdog loads the URL where this user's
+// workbench listens once the port answers.
+Status ConsoleShows::wait_for_workbench(const std::string& url, uint16_t port) {
+  log::info("console", "nothing listens on port " + std::to_string(port) + " yet: the watchdog loads the page later");
+  if (!console_.exists()) {
+    console_.page_load().started();
+    if (Status built = console_.create("about:blank"); !built) return built;
+  }
+  watchdog_.watch(url, port, /*loaded=*/false);
+  return {};
 }
 
 }  // namespace rdk

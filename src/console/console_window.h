@@ -1,12 +1,15 @@
 // Showing the workbench in the console window: bring an existing one forward,
 // wait for the workbench port, then load the URL on the address whose listener
 // belongs to this user (a new window is built only then) and hand the window to
-// its watchdog. A URL no such listener can take is not loaded at all.
+// its watchdog. A workbench still not up after the wait gets the window on an
+// empty page, which the watchdog fills once the port answers; a URL only
+// another user's listener could take is not loaded at all.
 #pragma once
 
 #include <string>
 
 #include "console/console_watchdog.h"
+#include "console/port_probe.h"
 #include "core/blocking_pool.h"
 #include "core/result.h"
 #include "platform/app_shell.h"
@@ -17,16 +20,20 @@ namespace rdk {
 // loop runs on `pool`.
 class ConsoleShows {
  public:
-  ConsoleShows(ConsoleWindow& console, BlockingPool& pool, WatchdogTiming timing = {})
-      : console_(console), watchdog_(console, pool, timing) {}
+  ConsoleShows(ConsoleWindow& console, BlockingPool& pool, WatchdogTiming timing = {},
+               PortWait port_wait = kConsolePortWait)
+      : console_(console), watchdog_(console, pool, timing), port_wait_(port_wait) {}
 
   // Blocks (the UI thread and up to ~30 s of port wait): never call on the UI
   // thread. The command `console_open`, and the tray's opening.
   Status show_console_window(const std::string& url);
 
  private:
+  Status wait_for_workbench(const std::string& url, uint16_t port);
+
   ConsoleWindow& console_;
   ConsoleWatchdog watchdog_;
+  const PortWait port_wait_;
 };
 
 }  // namespace rdk

@@ -21,14 +21,14 @@ bool port_answers(uint16_t port) {
   return connected;
 }
 
-bool wait_for_port(uint16_t port, int attempts, std::chrono::milliseconds pause) {
-  for (int attempt = 1; attempt <= attempts; ++attempt) {
+bool wait_for_port(uint16_t port, PortWait wait) {
+  for (int attempt = 1; attempt <= wait.attempts; ++attempt) {
     if (port_answers(port)) return true;
-    if (attempt < attempts) std::this_thread::sleep_for(pause);
+    if (attempt < wait.attempts) std::this_thread::sleep_for(wait.pause);
   }
   return false;
 }
 
-void wait_console_tcp(uint16_t port) { wait_for_port(port, 31, std::chrono::seconds(1)); }
+void wait_console_tcp(uint16_t port, PortWait wait) { wait_for_port(port, wait); }
 
 }  // namespace rdk

@@ -9,11 +9,19 @@ namespace rdk {
 // Opens a TCP connection to 127.0.0.1:port and closes it at once.
 bool port_answers(uint16_t port);
 
-// Tries up to `attempts` times, pausing between attempts; true at the first answer.
-bool wait_for_port(uint16_t port, int attempts, std::chrono::milliseconds pause);
+struct PortWait {
+  int attempts;
+  std::chrono::milliseconds pause;  // between two attempts
+};
 
-// The console's wait for the workbench: 31 attempts a second apart. The outcome
-// is not reported; callers go on either way.
-void wait_console_tcp(uint16_t port);
+// How long a show waits for the workbench: 31 attempts a second apart.
+inline constexpr PortWait kConsolePortWait{31, std::chrono::seconds(1)};
+
+// Tries up to `wait.attempts` times; true at the first answer.
+bool wait_for_port(uint16_t port, PortWait wait);
+
+// The console's wait for the workbench. The outcome is not reported; callers
+// go on either way.
+void wait_console_tcp(uint16_t port, PortWait wait = kConsolePortWait);
 
 }  // namespace rdk

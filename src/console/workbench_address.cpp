@@ -46,7 +46,7 @@ std::string with_host(const std::string& text, const std::string& address) {
 
 }  // namespace
 
-Result<std::string> pinned_console_url(const std::string& text) {
+Result<std::optional<std::string>> pinned_console_url(const std::string& text) {
   Result<ConsoleUrl> url = parse_console_url(text);
   if (!url) return url.failure();
   const std::string& host = url.value().host;
@@ -65,9 +65,8 @@ Result<std::string> pinned_console_url(const std::string& text) {
     others_listen = true;
     log::warning("console", "another user listens on " + address + at_port + ": the workbench is not loaded there");
   }
-  const std::string number = std::to_string(port);
-  if (others_listen) return Failure{text::workbench_port_other_user(number)};
-  return Failure{text::workbench_not_listening(number)};
+  if (others_listen) return Failure{text::workbench_port_other_user(std::to_string(port))};
+  return std::nullopt;
 }
 
 }  // namespace rdk

@@ -7,6 +7,7 @@
 // there and nowhere else.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/result.h"
@@ -14,10 +15,9 @@
 namespace rdk {
 
 // `url` with its host replaced by that address (unchanged when it names it
-// already). Fails, with nothing sent anywhere, with
-// "监听工作台端口 {port} 的程序不属于当前用户，未打开工作台" when only other users
-// listen there, "工作台未在端口 {port} 上监听，未打开工作台" when nobody does.
-// Blocks while the name is resolved.
-Result<std::string> pinned_console_url(const std::string& url);
+// already); nothing while nobody listens on the port. Fails, with nothing sent
+// anywhere, with "监听工作台端口 {port} 的程序不属于当前用户，未打开工作台" when only
+// other users listen there. Blocks while the name is resolved.
+Result<std::optional<std::string>> pinned_console_url(const std::string& url);
 
 }  // namespace rdk

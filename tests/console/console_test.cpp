@@ -88,11 +88,11 @@ TEST(ConsoleUrl, TellsWhetherTwoUrlsShareAnOrigin) {
 TEST(PortProbe, AnswersOnlyWhereSomethingListens) {
   test::LoopbackListener listener;
   EXPECT_TRUE(port_answers(listener.port()));
-  EXPECT_TRUE(wait_for_port(listener.port(), 3, 1ms));
+  EXPECT_TRUE(wait_for_port(listener.port(), {3, 1ms}));
   const uint16_t closed = test::closed_port();
   EXPECT_FALSE(port_answers(closed));
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(wait_for_port(closed, 4, 20ms));
+  EXPECT_FALSE(wait_for_port(closed, {4, 20ms}));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 60ms);  // three pauses, none after the last try
 }
 
@@ -330,6 +330,27 @@ TEST_F(ShowConsoleWindow, RetargetsAnExistingWindow) {
   ASSERT_TRUE(shows.show_console_window(url));
   EXPECT_THAT(shell.console_window.recorded(),
               ElementsAre("exists", "unminimize", "show", "focus", "exists", "navigate " + url));
+}
+
+// The workbench is still starting when the wait ends: the window stands on an
+// empty page, and the watchdog loads the URL where the workbench listens once
+// the port answers.
+TEST_F(ShowConsoleWindow, LeavesTheLoadToTheWatchdogWhileTheWorkbenchIsNotUp) {
+  const uint16_t port = test::closed_port();
+  ConsoleShows quick(shell.console_window, pool, {20ms, 1h}, {2, 1ms});
+  const std::string at_port = ":" + std::to_string(port) + "/api/auth/auto?ticket=t";
+  ASSERT_TRUE(quick.show_console_window("http://localhost" + at_port));
+  EXPECT_THAT(shell.console_window.recorded(), Contains("create about:blank"));
+
+  test::LoopbackListener workbench(port);
+  const std::string load = "navigate http://127.0.0.1" + at_port;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!testing::Value(shell.console_window.recorded(), Contains(load)) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  const std::vector<std::string> seen = shell.console_window.recorded();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), load), 1);
 }
 
 // Another user listens on the workbench's port: the window is neither built nor

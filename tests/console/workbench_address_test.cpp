@@ -64,12 +64,15 @@ TEST_P(PinnedConsoleUrl, LoadsOnlyWhereThisUsersWorkbenchListens) {
   if (!workbench.all_listening()) GTEST_SKIP() << "no IPv6 loopback on this machine";
   const std::string port = std::to_string(workbench.port());
   const std::string path = "/api/auth/auto?ticket=a%2Bb%2F100%";
-  const Result<std::string> pinned = pinned_console_url("http://" + std::string(c.host) + ":" + port + path);
+  const auto pinned = pinned_console_url("http://" + std::string(c.host) + ":" + port + path);
+  if (c.listeners.empty()) {  // nobody listens yet: nothing to load, nothing refused
+    ASSERT_TRUE(pinned) << pinned.error();
+    EXPECT_EQ(pinned.value(), std::nullopt);
+    return;
+  }
   if (!c.loaded_host) {
     ASSERT_FALSE(pinned);
-    const bool others = !c.listeners.empty();
-    EXPECT_EQ(pinned.error(), others ? "监听工作台端口 " + port + " 的程序不属于当前用户，未打开工作台"
-                                     : "工作台未在端口 " + port + " 上监听，未打开工作台");
+    EXPECT_EQ(pinned.error(), "监听工作台端口 " + port + " 的程序不属于当前用户，未打开工作台");
     return;
   }
   ASSERT_TRUE(pinned) << pinned.error();
@@ -93,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PinnedConsoleUrlText, KeepsAnAddressUrlExactlyAsGiven) {
   test::LoopbackListener workbench;
   const std::string url = "http://127.0.0.1:" + std::to_string(workbench.port()) + "/percent?q=100%&t=a b";
-  const Result<std::string> pinned = pinned_console_url(url);
+  const auto pinned = pinned_console_url(url);
   ASSERT_TRUE(pinned) << pinned.error();
   EXPECT_EQ(pinned.value(), url);
 }

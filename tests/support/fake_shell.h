@@ -20,7 +20,12 @@ class FakeConsole : public ConsoleWindow {
     if (checks_left && (*checks_left)-- == 0) present = false;
     return present;
   }
-  Status create(const std::string& url) override { return record("create " + url, create_error); }
+  Status create(const std::string& url) override {
+    Status built = record("create " + url, create_error);
+    std::lock_guard lock(mutex_);
+    if (built) present = true;
+    return built;
+  }
   void unminimize() override { (void)record("unminimize"); }
   void show() override { (void)record("show"); }
   Status focus() override { return record("focus", focus_error); }
