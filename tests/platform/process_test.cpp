@@ -69,8 +69,9 @@ TEST_F(ChildProcesses, SharedStreamsOutliveTheRun) {
 
 TEST_F(ChildProcesses, HandedOffProgramRunsOnItsOwnAndIsReaped) {
   const fs::path gate = dir_ / "gate";
-  ASSERT_TRUE(start_process("/bin/sh", {"-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; echo \"$1\" > \"$2\"",
-                                        gate.string(), "handed off", marker_.string()}));
+  // Waits for the gate (a minute at most, so a failed test leaves nothing running).
+  const std::string script = "for i in $(seq 6000); do [ -e \"$0\" ] && break; sleep 0.01; done; echo \"$1\" > \"$2\"";
+  ASSERT_TRUE(start_process("/bin/sh", {"-c", script, gate.string(), "handed off", marker_.string()}));
   // Returned while the program still waits for the gate.
   EXPECT_FALSE(fs::exists(marker_));
   test::write_file(gate, "");
