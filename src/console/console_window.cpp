@@ -25,7 +25,7 @@ Status ConsoleShows::show_console_window(const std::string& url_text) {
   // Only a workbench that listens can be checked, and nothing is loaded before.
   Result<std::optional<std::string>> pinned = pinned_console_url(url.value().text);
   if (!pinned) return pinned.failure();
-  if (!pinned.value()) return wait_for_workbench(url.value().text, port);
+  if (!pinned.value()) return leave_load_to_watchdog(url.value().text, port);
   const std::string& address_url = *pinned.value();
   console_.page_load().started();
   if (!console_.exists()) {
@@ -40,7 +40,7 @@ Status ConsoleShows::show_console_window(const std::string& url_text) {
 // Nobody listens yet (a workbench slow to start): the window stands on an empty
 // page, or on the page it had, and the watchdog loads the URL where this user's
 // workbench listens once the port answers.
-Status ConsoleShows::wait_for_workbench(const std::string& url, uint16_t port) {
+Status ConsoleShows::leave_load_to_watchdog(const std::string& url, uint16_t port) {
   log::info("console", "nothing listens on port " + std::to_string(port) + " yet: the watchdog loads the page later");
   if (!console_.exists()) {
     console_.page_load().started();

@@ -29,7 +29,7 @@ class ConsoleShows {
   Status show_console_window(const std::string& url);
 
  private:
-  Status wait_for_workbench(const std::string& url, uint16_t port);
+  Status leave_load_to_watchdog(const std::string& url, uint16_t port);
 
   ConsoleWindow& console_;
   ConsoleWatchdog watchdog_;
