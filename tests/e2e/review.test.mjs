@@ -132,6 +132,37 @@ describe("console window", () => {
   });
 });
 
+describe("a workbench slow to start", () => {
+  test("the show ends after its port wait with an empty window, and the watchdog loads the page once the workbench listens", async () => {
+    const port = await freePort();
+    const url = `http://localhost:${port}/old?ticket=1`;
+    const app = await startApp({ env: { RDK_DAEMON_PORT: String(await freePort()) } });
+    let workbench;
+    try {
+      // The show waits half a minute for the port, longer than a script may run: ask, then look for the answer.
+      await app.driver.execute(
+        `window.slowShow = null;
+         window.roamdesk.invoke("console_open", { url: arguments[0] }).then(
+           (value) => { window.slowShow = { ok: true, value }; }, (error) => { window.slowShow = { ok: false, error }; });`,
+        [url],
+      );
+      const shown = await waitFor(() => app.driver.execute("return window.slowShow"), { what: "the show to end", timeout: 60000 });
+      assert.deepEqual(shown, { ok: true, value: null });
+      assert.equal(await inConsole(app, "return location.href"), "about:blank");
+
+      workbench = await startWorkbench({ port });
+      await waitFor(() => workbench.hits("/old") > 0, { what: "the page loaded once the workbench listens", timeout: 20000 });
+      assert.deepEqual(workbench.targets("/old"), ["/old?ticket=1"]);
+      await waitFor(async () => (await inConsole(app, "return location.href")) === `http://127.0.0.1:${port}/old?ticket=1`, {
+        what: "the console page on the address the workbench listens on",
+      });
+    } finally {
+      await stopApp(app);
+      await workbench?.stop();
+    }
+  });
+});
+
 describe("workbench storage", () => {
   test("a stuck auto-login clears the workbench's storage only, and the page stores again afterwards", async () => {
     const workbench = await startWorkbench();

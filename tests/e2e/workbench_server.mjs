@@ -18,7 +18,8 @@ const reportsChecks =
   "fetch('/check?from=' + encodeURIComponent(location.pathname + location.search));" +
   "return text.get.call(this); } });";
 
-export async function startWorkbench() {
+// `port`: the port to listen on; any free one when not given.
+export async function startWorkbench({ port: wanted = 0 } = {}) {
   const hits = new Map();
   const targets = [];
   const server = http.createServer((request, response) => {
@@ -58,7 +59,7 @@ export async function startWorkbench() {
         response.end(page("Workbench", "workbench home"));
     }
   });
-  server.listen(0, "127.0.0.1");
+  server.listen(wanted, "127.0.0.1");
   await once(server, "listening");
   const { port } = server.address();
   return {
