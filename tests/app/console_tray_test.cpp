@@ -22,8 +22,6 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::Not;
 
-constexpr uid_t kNobody = 65534;
-
 TEST(TrayConsoleTarget, BuildsTheUrlFromTheConfiguration) {
   struct Case {
     const char* config;
@@ -67,7 +65,7 @@ TEST_F(OpenConsoleFromTray, OpensTheWorkbenchThatAlreadyListensWhenTheStartFails
 TEST_F(OpenConsoleFromTray, BringsThePanelForwardWithTheReasonWhenAnotherUserHoldsThePort) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
   const uint16_t port = test::closed_port();
-  test::OtherUsersListener other(kNobody, "127.0.0.1", port);
+  test::OtherUsersListener other(test::kNobody, "127.0.0.1", port);
   ASSERT_TRUE(other.listening());
   test::write_file(home.path() / ".roamdesk/v2/config.json",
                    R"({"ui":{"port":)" + std::to_string(port) + R"(,"autoLoginToken":"tok"}})");

@@ -27,8 +27,6 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::Not;
 
-constexpr uid_t kNobody = 65534;
-
 TEST(ConsoleUrl, TakesThePortFromTheUrlOrItsScheme) {
   struct Case {
     const char* url;
@@ -202,7 +200,7 @@ TEST_F(Watchdog, LoadsNothingWhereAnotherUserTookThePort) {
   ConsoleWatchdog dog(shell.console_window, pool, {20ms, 1h});
   std::thread watchdog([&] { dog.run(url_of(port), port); });
   while (checks_started() < 2) std::this_thread::sleep_for(1ms);
-  other.emplace(kNobody, "127.0.0.1", port);
+  other.emplace(test::kNobody, "127.0.0.1", port);
   watchdog.join();
   ASSERT_TRUE(other->listening());
   EXPECT_THAT(calls(), testing::AllOf(Not(testing::IsEmpty()), testing::Each("check")));
@@ -358,7 +356,7 @@ TEST_F(ShowConsoleWindow, LeavesTheLoadToTheWatchdogWhileTheWorkbenchIsNotUp) {
 TEST_F(ShowConsoleWindow, LoadsNothingWhenOnlyAnotherUserListens) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
   const uint16_t port = test::closed_port();
-  test::OtherUsersListener other(kNobody, "127.0.0.1", port);
+  test::OtherUsersListener other(test::kNobody, "127.0.0.1", port);
   ASSERT_TRUE(other.listening());
   const std::string url = "http://localhost:" + std::to_string(port) + "/api/auth/auto?ticket=t";
   for (const bool shown : {false, true}) {

@@ -11,8 +11,6 @@
 namespace rdk {
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
 struct Listener {
   const char* address;
   bool another_user;
@@ -32,7 +30,7 @@ class WorkbenchPort {
   explicit WorkbenchPort(const std::vector<Listener>& listeners) : port_(test::closed_port()) {
     for (const Listener& l : listeners) {
       if (l.another_user) {
-        others_.push_back(std::make_unique<test::OtherUsersListener>(kNobody, l.address, port_));
+        others_.push_back(std::make_unique<test::OtherUsersListener>(test::kNobody, l.address, port_));
         all_listening_ = all_listening_ && others_.back()->listening();
       } else {
         own_.push_back(std::make_unique<test::Listening>(l.address, port_, true));

@@ -14,6 +14,9 @@
 
 namespace rdk::test {
 
+// The unprivileged user whose listeners stand for another local user's (the tests run as root).
+inline constexpr uid_t kNobody = 65534;
+
 class LoopbackListener {
  public:
   explicit LoopbackListener(uint16_t port = 0) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
