@@ -18,6 +18,7 @@
 #include "app/tray_menu_handler.h"
 #include "build_settings.h"
 #include "core/environment.h"
+#include "core/heap.h"
 #include "core/language.h"
 #include "core/log.h"
 #include "gtk/gtk_application.h"
@@ -56,6 +57,7 @@ int write_bundle(const rdk::CommandLine& line, const rdk::daemon::DaemonClient& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  rdk::limit_heap_arenas();
   rdk::set_app_language(rdk::language_from_environment(std::getenv));
   const rdk::CommandLine line = rdk::read_command_line({argv + 1, argv + argc});
   switch (line.action) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/heap.h"
 #include "core/log.h"
 
 namespace rdk {
@@ -19,6 +20,10 @@ struct Task {
   BlockingWork work;
   BlockingDone done;
 };
+
+// What the pool's tasks free is handed back to the system at most this often:
+// often enough that hours of polls leave no trace, rarely enough to cost nothing.
+constexpr std::chrono::seconds kHeapReturnPeriod{60};
 
 std::string task_name(uint64_t number) { return "task " + std::to_string(number); }
 
@@ -52,6 +57,15 @@ struct BlockingPool::Shared {
   bool stopping = false;
   uint64_t next_number = 1;
   std::chrono::milliseconds idle_retire;
+  std::chrono::steady_clock::time_point heap_returned = std::chrono::steady_clock::now();
+
+  // Called with the lock held, after a task.
+  bool heap_return_due() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - heap_returned < kHeapReturnPeriod) return false;
+    heap_returned = now;
+    return true;
+  }
 
   void loop() {
     std::unique_lock lock(mutex);
@@ -66,6 +80,11 @@ struct BlockingPool::Shared {
       Result<Json> outcome = run_guarded(task);
       task.done(std::move(outcome));
       lock.lock();
+      if (heap_return_due()) {
+        lock.unlock();
+        return_free_heap_pages();
+        lock.lock();
+      }
     }
     --threads;
   }
