@@ -1,0 +1,121 @@
+// Memory over hours: the app connected to the daemon stand-in while the daemon
+// goes down and comes back every 30 s (the panel's polls fail, it reconnects,
+// the native side's blocking threads start and retire). Samples the private
+// memory (USS) of the app's own process and of its web process once a minute
+// and prints, for each, the growth per hour: the slope of a least-squares line
+// through the samples after the warm-up. Figures only; not a test.
+//   node tools/bench/soak_bench.mjs [--build build] [--minutes 120] [--warmup 10] [--flap 30] [--hidden]
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { parseArgs } from "node:util";
+
+import { checkout, node22, pressKeysIn, processTree, startApp, startDaemon, stopApp, stopWorkbench, trace, waitFor } from "../../tests/e2e/harness.mjs";
+import { command } from "./proc_stats.mjs";
+
+const { values: options } = parseArgs({
+  options: {
+    build: { type: "string", default: "build" },
+    minutes: { type: "string", default: "120" },
+    warmup: { type: "string", default: "10" },
+    flap: { type: "string", default: "30" },
+    hidden: { type: "boolean", default: false },
+  },
+});
+const minutes = Number(options.minutes);
+const warmupMinutes = Number(options.warmup);
+const flapMs = Number(options.flap) * 1000;
+const binary = path.join(path.resolve(checkout, options.build), "roamdesk");
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const step = (text) => process.stderr.write(`[soak] ${text}\n`);
+
+// Private memory of one process in MiB; 0 once it has ended.
+function ussMiB(pid) {
+  try {
+    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, "m"))[1]);
+    return (field("Private_Clean") + field("Private_Dirty")) / 1024;
+  } catch {
+    return 0;
+  }
+}
+
+// The main window's web process: the largest WebKitWebProcess below the app
+// (a console window, were one open, would have its own).
+function webProcess(appPid) {
+  const web = processTree(appPid).filter((pid) => command(pid).startsWith("WebKitWebProces"));
+  return web.sort((a, b) => ussMiB(b) - ussMiB(a))[0];
+}
+
+// MiB per hour: the least-squares slope of (minute, MiB).
+function slopePerHour(samples) {
+  const n = samples.length;
+  if (n < 2) return NaN;
+  const mean = (f) => samples.reduce((sum, s) => sum + f(s), 0) / n;
+  const mx = mean((s) => s.minute);
+  const my = mean((s) => s.mib);
+  const sxy = samples.reduce((sum, s) => sum + (s.minute - mx) * (s.mib - my), 0);
+  const sxx = samples.reduce((sum, s) => sum + (s.minute - mx) ** 2, 0);
+  return (sxy / sxx) * 60;
+}
+
+const home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-bench-soak-"));
+let daemon = await startDaemon(home, ["--phone", "p2p"]);
+const daemonPort = daemon.port;
+const app = await startApp({
+  binary,
+  home,
+  env: { RDK_DAEMON_PORT: String(daemonPort), RDK_UI_PORT: "0", ROAMDESK_NODE: node22 },
+});
+let flapping = true;
+try {
+  const status = () => app.driver.execute("return document.getElementById('status-text').textContent");
+  await waitFor(async () => (await status()) === "P2P 直连", { timeout: 60000, what: "the panel connected" });
+  if (options.hidden) {
+    await pressKeysIn(app, "Roamdesk", "ctrl+w");
+    await waitFor(async () => (await app.driver.execute("return document.visibilityState")) === "hidden", { what: "the window hidden" });
+  }
+  // Down for one period, up for the next, on the same port (the stand-in keeps its state).
+  const flaps = (async () => {
+    while (flapping) {
+      await sleep(flapMs);
+      if (!flapping) break;
+      if (daemon) {
+        await daemon.stop();
+        daemon = null;
+      } else {
+        daemon = await startDaemon(home, ["--phone", "p2p", "--port", String(daemonPort)]);
+      }
+    }
+  })();
+
+  const started = Date.now();
+  const samples = { app: [], web: [] };
+  step(`${minutes} min, daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}; samples after ${warmupMinutes} min count`);
+  for (let minute = 1; minute <= minutes; minute++) {
+    await sleep(started + minute * 60000 - Date.now());
+    const appMiB = ussMiB(app.pid);
+    const webMiB = ussMiB(webProcess(app.pid));
+    step(`minute ${minute}: app ${appMiB.toFixed(2)} MiB, web process ${webMiB.toFixed(2)} MiB`);
+    if (minute > warmupMinutes) {
+      samples.app.push({ minute, mib: appMiB });
+      samples.web.push({ minute, mib: webMiB });
+    }
+  }
+  flapping = false;
+  await flaps;
+
+  const row = (name, list) =>
+    `| ${name} | ${list[0]?.mib.toFixed(2)} | ${list.at(-1)?.mib.toFixed(2)} | ${slopePerHour(list).toFixed(2)} |`;
+  console.log(`Soak: ${minutes} min (${minutes - warmupMinutes} counted), daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}`);
+  console.log("| process | USS first counted (MiB) | USS last (MiB) | growth (MiB/h) |");
+  console.log("|---|---|---|---|");
+  console.log(row("app", samples.app));
+  console.log(row("web process", samples.web));
+} finally {
+  flapping = false;
+  await stopApp(app, { keepHome: true });
+  await stopWorkbench(home).catch((error) => trace(`stopping the workbench: ${error.message}`));
+  if (daemon) await daemon.stop();
+  fs.rmSync(home, { recursive: true, force: true });
+}
