@@ -23,7 +23,7 @@ as $$
 $$;
 
 revoke all on function public.caller_session_exists() from public, anon;
-grant execute on function public.caller_session_exists() to authenticated, service_role;
+grant execute on function public.caller_session_exists() to authenticated;
 
 alter policy "owners read their tickets" on public.pairing_tickets
   using ((select auth.uid()) = user_id and (select public.caller_session_exists()));
