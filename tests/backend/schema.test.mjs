@@ -4,12 +4,16 @@
 // RDK_SCHEMA_ENGINE picks the engine: pglite (the stand-in's embedded one, the default) or
 // postgres (a throw-away PostgreSQL server, as the hosted service runs).
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { asRole, openDatabase, prepareDatabase } from '../../tools/backend/database.js';
+import { asRole, MIGRATIONS_DIR, openDatabase, prepareDatabase } from '../../tools/backend/database.js';
 import { startPostgres } from './postgres-server.mjs';
 
 let db;
 const users = {};
+// The session each user's token names, as the auth service writes it at sign-in.
+const sessions = {};
 
 async function openEngine(engine) {
   if (engine === 'pglite') return openDatabase();
@@ -19,14 +23,21 @@ async function openEngine(engine) {
 
 before(async () => {
   db = await openEngine(process.env.RDK_SCHEMA_ENGINE ?? 'pglite');
-  for (const name of ['alice', 'bob', 'carol', 'dave', 'erin', 'frank', 'grace']) {
+  for (const name of ['alice', 'bob', 'carol', 'dave', 'erin', 'frank', 'grace', 'henry', 'ivy']) {
     const { rows } = await db.query("insert into auth.users (email, encrypted_password) values ($1, 'x') returning id", [`${name}@example.test`]);
     users[name] = rows[0].id;
+    sessions[name] = await startSession(users[name]);
   }
 });
 after(() => db?.close());
 
-const signedIn = (name) => ({ role: 'authenticated', claims: { sub: users[name], role: 'authenticated' } });
+async function startSession(userId, createdAt = new Date()) {
+  const { rows } = await db.query('insert into auth.sessions (user_id, created_at) values ($1, $2) returning id', [userId, createdAt]);
+  return rows[0].id;
+}
+
+const signedIn = (name, sessionId = sessions[name]) =>
+  ({ role: 'authenticated', claims: { sub: users[name], role: 'authenticated', session_id: sessionId } });
 const anonymous = { role: 'anon', claims: { role: 'anon' } };
 const serviceRole = { role: 'service_role', claims: { role: 'service_role' } };
 
@@ -312,9 +323,97 @@ describe('paired phones', () => {
   test("a deleted user's phones go with them", async () => {
     const [{ id }] = (await db.query("insert into auth.users (email, encrypted_password) values ('gone@example.test', 'x') returning id")).rows;
     users.gone = id;
+    sessions.gone = await startSession(id);
     await redeemed('gone', 'their phone');
     assert.equal((await phonesOf('gone')).length, 1);
     await db.query('delete from auth.users where id = $1', [id]);
     assert.deepEqual(await phonesOf('gone'), []);
+  });
+});
+
+describe('ended sessions', () => {
+  const ticketsSeenBy = async (who) => (await as(who, 'select id from public.pairing_tickets')).length;
+  const phonesSeenBy = async (who) => (await as(who, 'select id from public.paired_phones')).length;
+
+  // A phone of henry's that joined through a code, then was signed out with every other session;
+  // its access token is still within its lifetime.
+  async function cutOffPhone() {
+    const phoneSession = await startSession(users.henry);
+    const phone = signedIn('henry', phoneSession);
+    assert.equal(await redeem(serviceRole, (await newTicket('henry')).id, 'cut-off phone'), users.henry);
+    assert.equal(await phonesSeenBy(phone), 1);
+    await db.query('delete from auth.sessions where id = $1', [phoneSession]);
+    return phone;
+  }
+
+  test('a token whose session ended mints, reads, redeems and revokes nothing; the live session still does', async () => {
+    const phone = await cutOffPhone();
+    const onScreen = await newTicket('henry');
+
+    await expectRefused(as(phone, 'insert into public.pairing_tickets default values'), /row-level security/);
+    await expectRefused(as(phone, 'insert into public.pairing_tickets select from generate_series(1, 20)'), /row-level security/);
+    assert.equal(await ticketsSeenBy(phone), 0);
+    assert.equal(await phonesSeenBy(phone), 0);
+    assert.equal(await redeem(phone, onScreen.id, 'rejoined'), null);
+    assert.equal((await as(phone, 'select public.revoke_paired_phones() as n'))[0].n, 0);
+
+    const desktop = signedIn('henry');
+    assert.deepEqual(await stored(onScreen.id), onScreen);
+    assert.equal(await ticketsSeenBy(desktop), 2);
+    assert.equal(await phonesSeenBy(desktop), 1);
+    assert.equal((await newTicket('henry')).user_id, users.henry);
+    assert.equal(await redeem(desktop, onScreen.id, 'new phone'), users.henry);
+  });
+
+  test("a token naming no session, or another user's, counts as ended", async () => {
+    const forged = [
+      ['no session claim', { sub: users.henry, role: 'authenticated' }],
+      ['an empty session claim', { sub: users.henry, role: 'authenticated', session_id: '' }],
+      ['an unknown session', { sub: users.henry, role: 'authenticated', session_id: '00000000-0000-4000-8000-000000000000' }],
+      ["another user's live session", { sub: users.henry, role: 'authenticated', session_id: sessions.bob }],
+    ];
+    for (const [name, claims] of forged) {
+      const who = { role: 'authenticated', claims };
+      await expectRefused(as(who, 'insert into public.pairing_tickets default values'), /row-level security/);
+      assert.deepEqual([await ticketsSeenBy(who), await phonesSeenBy(who)], [0, 0], name);
+    }
+  });
+});
+
+describe('phones from before the phones table', () => {
+  const backfill = fs.readFileSync(path.join(MIGRATIONS_DIR, '20261218100000_paired_phones_backfill.sql'), 'utf8');
+  const minutesAgo = (minutes) => new Date(Date.now() - minutes * 60_000);
+  const phoneCount = async () => (await db.query('select count(*)::int as n from public.paired_phones')).rows[0].n;
+
+  test('each redeemed ticket whose phone may still be signed in gets one row, once', async () => {
+    // label, the ticket's creation (minutes ago, a five-minute life), the session that began
+    // for it (minutes after the creation) or none, and whether the back-fill lists it.
+    const tickets = [
+      ['phone still in', 120, 'redeemed', 1, true],
+      ['signed in a minute after expiry', 240, 'redeemed', 5.5, true],
+      ['phone signed out since', 180, 'redeemed', null, false],
+      ['session long after the ticket', 300, 'redeemed', 30, false],
+      ['never redeemed', 60, 'pending', 1, false],
+    ];
+    for (const [label, ago, status, signedInAfter] of tickets) {
+      await db.query(
+        `insert into public.pairing_tickets (user_id, status, device_label, created_at, expires_at)
+         values ($1, $2, $3, $4, $4::timestamptz + interval '5 minutes')`, [users.ivy, status, label, minutesAgo(ago)]);
+      if (signedInAfter !== null) await startSession(users.ivy, minutesAgo(ago - signedInAfter));
+    }
+    // Redeemed since the phones table exists: it already has its row.
+    await redeem(serviceRole, (await newTicket('ivy')).id, 'phone of today');
+    await startSession(users.ivy);
+    const before = await phoneCount();
+
+    for (let run = 0; run < 2; run++) await db.exec(backfill);
+
+    const { rows } = await db.query(
+      `select p.label, p.revoked_at, p.joined_at = t.created_at as joined_at_creation
+         from public.paired_phones p join public.pairing_tickets t on t.user_id = p.user_id and t.device_label = p.label
+        where p.user_id = $1 order by p.joined_at`, [users.ivy]);
+    const listed = tickets.filter(([, , , , filled]) => filled).map(([label]) => [label, null, true]).reverse();
+    assert.deepEqual(rows.map(Object.values), [...listed, ['phone of today', null, false]]);
+    assert.equal(await phoneCount(), before + listed.length);
   });
 });

@@ -22,6 +22,7 @@ const JWT_SECRET = 'a test secret of the stand-in, at least 32 bytes';
 const ALICE = { email: 'alice@example.test', password: 'pass:word' };
 const BOB = { email: 'bob@example.test', password: 'hunter2' };
 const CAROL = { email: 'carol@example.test', password: 'c4rol' };
+const DAVE = { email: 'dave@example.test', password: 'd4ve' };
 
 let server;
 let base;
@@ -49,7 +50,8 @@ function startStandIn(args) {
 before(async () => {
   secretFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'rdk-backend-test-')), 'control-secret');
   server = await startStandIn(['--port', '0', '--control-secret-file', secretFile, '--key', KEY, '--jwt-secret', JWT_SECRET, '--access-ttl', '600', '--refresh-reuse-window', '0',
-    '--ticket-ttl', '120', '--user', `${ALICE.email}:${ALICE.password}:true`, '--user', `${BOB.email}:${BOB.password}`, '--user', `${CAROL.email}:${CAROL.password}`]);
+    '--ticket-ttl', '120', '--user', `${ALICE.email}:${ALICE.password}:true`, '--user', `${BOB.email}:${BOB.password}`, '--user', `${CAROL.email}:${CAROL.password}`,
+    '--user', `${DAVE.email}:${DAVE.password}`]);
   base = server.url;
   controlSecret = fs.readFileSync(secretFile, 'utf8').trim();
 });
@@ -81,6 +83,12 @@ function panelClient() {
   };
   const rest = new PostgrestClient(`${base}/rest/v1`, { fetch: fetchWithAuth });
   return { auth, from: (table) => rest.from(table), rpc: (fn) => rest.rpc(fn) };
+}
+
+// Table requests with one access token, as a phone that holds it sends them.
+function tokenClient(accessToken) {
+  const rest = new PostgrestClient(`${base}/rest/v1`, { headers: { apikey: KEY, Authorization: `Bearer ${accessToken}` } });
+  return { from: (table) => rest.from(table), rpc: (fn, args) => rest.rpc(fn, args) };
 }
 
 async function signedInClient(account) {
@@ -285,6 +293,42 @@ describe('paired phones', () => {
     assert.deepEqual([revoked.status, revoked.data, revoked.error], [200, 2, null]);
     assert.deepEqual(await active(carol), []);
     assert.equal((await carol.rpc('revoke_paired_phones')).data, 0);
+  });
+
+  test('a phone cut off with every other session cannot come back with its unexpired token', async () => {
+    const desktop = await signedInClient(DAVE);
+    const { data: code } = await desktop.from('pairing_tickets').insert({}).select('id').single();
+    const joined = await standIn('redeem', { ticket: code.id, label: 'Pixel 7' });
+    const phone = tokenClient(joined.session.access_token);
+    assert.equal((await phone.from('paired_phones').select('label')).data.length, 1);
+
+    // "让所有手机下线", call by call as the panel makes them: a fresh sign-in that stays, every
+    // other session ended, a new daemon session, the list marked.
+    const panel = await signedInClient(DAVE);
+    const panelToken = (await panel.auth.getSession()).data.session.access_token;
+    assert.equal((await panel.auth.admin.signOut(panelToken, 'others')).error, null);
+    assert.equal((await tokenRequest('password', DAVE)).status, 200);
+    assert.equal((await panel.rpc('revoke_paired_phones')).data, 1);
+
+    assert.ok(decodeJwt(joined.session.access_token).exp > Date.now() / 1000 + 60);
+    const { data: onScreen } = await panel.from('pairing_tickets').insert({}).select('id').single();
+    const attempts = [
+      ['mint a ticket', phone.from('pairing_tickets').insert({}).select('id'), 403, null],
+      ['fill the pending limit', phone.from('pairing_tickets').insert(Array.from({ length: 20 }, () => ({}))), 403, null],
+      ['read the code on screen', phone.from('pairing_tickets').select('id'), 200, []],
+      ['read the phones', phone.from('paired_phones').select('label'), 200, []],
+      ['redeem the code on screen', phone.rpc('redeem_pairing_ticket', { ticket_id: onScreen.id, label: 'rejoined' }), 200, null],
+      ['revoke the phones that join later', phone.rpc('revoke_paired_phones'), 200, 0],
+    ];
+    for (const [name, request, status, data] of attempts) {
+      const answer = await request;
+      assert.deepEqual([answer.status, answer.data], [status, data], name);
+    }
+
+    // The panel's own session still works, the limit is not filled and the code still pending.
+    assert.deepEqual((await panel.from('pairing_tickets').select('status').eq('id', onScreen.id).single()).data, { status: 'pending' });
+    assert.equal((await panel.from('pairing_tickets').insert({})).error, null);
+    assert.deepEqual((await panel.from('paired_phones').select('label').is('revoked_at', null)).data, []);
   });
 
   test('functions that are unknown or not for clients are refused in the table API error shape', async () => {
