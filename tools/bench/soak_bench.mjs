@@ -1,7 +1,8 @@
 // Memory over hours: the app connected to the daemon stand-in while the daemon
 // goes down and comes back every 30 s (the panel's polls fail, it reconnects,
-// the native side's blocking threads start and retire). Samples the private
-// memory (USS) of the app's own process and of its web process once a minute
+// the native side's blocking threads start and retire). Samples the anonymous
+// memory (heaps, the script heap; resident or swapped) of the app's own process
+// and of its web process once a minute
 // and prints, for each, the growth per hour: the slope of a least-squares line
 // through the samples after the warm-up. Figures only; not a test.
 //   node tools/bench/soak_bench.mjs [--build build] [--minutes 120] [--warmup 10] [--flap 30] [--hidden]
@@ -29,12 +30,14 @@ const binary = path.join(path.resolve(checkout, options.build), "roamdesk");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const step = (text) => process.stderr.write(`[soak] ${text}\n`);
 
-// Private memory of one process in MiB; 0 once it has ended.
-function ussMiB(pid) {
+// Anonymous memory of one process in MiB, resident or swapped; 0 once it has ended.
+// Not the private set size: the kernel drops clean file pages (code) under memory
+// pressure and faults them back in, which sways that by tens of MiB here.
+function anonymousMiB(pid) {
   try {
     const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
     const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, "m"))[1]);
-    return (field("Private_Clean") + field("Private_Dirty")) / 1024;
+    return (field("Anonymous") + field("Swap")) / 1024;
   } catch {
     return 0;
   }
@@ -44,7 +47,7 @@ function ussMiB(pid) {
 // (a console window, were one open, would have its own).
 function webProcess(appPid) {
   const web = processTree(appPid).filter((pid) => command(pid).startsWith("WebKitWebProces"));
-  return web.sort((a, b) => ussMiB(b) - ussMiB(a))[0];
+  return web.sort((a, b) => anonymousMiB(b) - anonymousMiB(a))[0];
 }
 
 // MiB per hour: the least-squares slope of (minute, MiB).
@@ -94,8 +97,8 @@ try {
   step(`${minutes} min, daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}; samples after ${warmupMinutes} min count`);
   for (let minute = 1; minute <= minutes; minute++) {
     await sleep(started + minute * 60000 - Date.now());
-    const appMiB = ussMiB(app.pid);
-    const webMiB = ussMiB(webProcess(app.pid));
+    const appMiB = anonymousMiB(app.pid);
+    const webMiB = anonymousMiB(webProcess(app.pid));
     step(`minute ${minute}: app ${appMiB.toFixed(2)} MiB, web process ${webMiB.toFixed(2)} MiB`);
     if (minute > warmupMinutes) {
       samples.app.push({ minute, mib: appMiB });
@@ -108,7 +111,7 @@ try {
   const row = (name, list) =>
     `| ${name} | ${list[0]?.mib.toFixed(2)} | ${list.at(-1)?.mib.toFixed(2)} | ${slopePerHour(list).toFixed(2)} |`;
   console.log(`Soak: ${minutes} min (${minutes - warmupMinutes} counted), daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}`);
-  console.log("| process | USS first counted (MiB) | USS last (MiB) | growth (MiB/h) |");
+  console.log("| process | anonymous, first counted (MiB) | anonymous, last (MiB) | growth (MiB/h) |");
   console.log("|---|---|---|---|");
   console.log(row("app", samples.app));
   console.log(row("web process", samples.web));
