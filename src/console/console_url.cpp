@@ -22,7 +22,8 @@ Result<ConsoleUrl> parse_console_url(const std::string& text) {
   const int explicit_port = g_uri_get_port(uri.get());
   const bool https = g_ascii_strcasecmp(g_uri_get_scheme(uri.get()), "https") == 0;
   const char* host = g_uri_get_host(uri.get());
-  return ConsoleUrl{text, host ? host : "", static_cast<uint16_t>(explicit_port >= 0 ? explicit_port : https ? 443 : 80)};
+  return ConsoleUrl{text, host ? host : "", static_cast<uint16_t>(explicit_port >= 0 ? explicit_port : https ? 443 : 80),
+                    g_uri_get_path(uri.get())};
 }
 
 namespace {
@@ -47,6 +48,16 @@ std::optional<Origin> origin_of(const std::string& text) {
 }
 
 }  // namespace
+
+std::optional<std::string> origin_root(const std::string& url) {
+  const g_ptr<GUri, g_uri_unref> uri{
+      g_uri_parse(url.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr)};
+  if (!uri || !g_uri_get_host(uri.get()) || !*g_uri_get_host(uri.get())) return std::nullopt;
+  const g_ptr<gchar, g_free> root{g_uri_join(G_URI_FLAGS_ENCODED, g_uri_get_scheme(uri.get()), nullptr,
+                                             g_uri_get_host(uri.get()), g_uri_get_port(uri.get()), "/", nullptr,
+                                             nullptr)};
+  return std::string(root.get());
+}
 
 bool same_origin(const std::string& a, const std::string& b) {
   const std::optional<Origin> first = origin_of(a);

@@ -1,23 +1,32 @@
 #include "console/console_watchdog.h"
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "console/console_url.h"
-#include "console/port_probe.h"
 #include "console/workbench_address.h"
 #include "core/log.h"
 
 namespace rdk {
 
-std::string watchdog_check_script(bool purged) {
-  const std::string step = purged ? "setTimeout(function(){location.replace('/');},3000);"
-                                  : "document.title='" + std::string(kStuckTitle) + "';";
-  return "if(document.body&&document.body.textContent.trim().indexOf('Offline')===0){location.reload();}"
-         "if(location.pathname.indexOf('/api/auth/auto')===0){" + step + "}";
+namespace {
+
+constexpr std::string_view kAutoLoginPath = "/api/auth/auto";
+
+// Asked of the page: the workbench shows a text that begins with "Offline" when it lost its server.
+constexpr const char* kOfflineQuestion = "!!document.body&&document.body.textContent.trim().indexOf('Offline')===0";
+
+bool on_auto_login(const std::optional<std::string>& page) {
+  if (!page) return false;
+  const Result<ConsoleUrl> url = parse_console_url(*page);
+  return url && url.value().path.starts_with(kAutoLoginPath);
 }
 
-void purge_console_local_storage(ConsoleWindow& console, const std::string& url_text) {
-  Result<ConsoleUrl> url = parse_console_url(url_text);
+}  // namespace
+
+void purge_console_local_storage(ConsoleWindow& console, const std::string& page) {
+  Result<ConsoleUrl> url = parse_console_url(page);
   if (!url || url.value().host.empty()) return;
   log::info("console", "stuck auto-login: local storage of " + url.value().host + " cleared");
   console.clear_local_storage(url.value().host);
@@ -87,12 +96,11 @@ void ConsoleWatchdog::ended() {
   changed_.notify_all();
 }
 
-// Loads the target's URL unless a show has re-targeted the watchdog since it
-// was read, and only where this user's workbench listens: the port may have
-// changed hands since the show. The lock is held across the navigation (the UI
-// thread never takes it), so a show's own navigation always comes last.
-void ConsoleWatchdog::load(const Target& target, std::string_view why) {
-  const Result<std::optional<std::string>> pinned = pinned_console_url(target.url);
+// Loads `url` where this user's workbench listens (the port may have changed
+// hands since the show), unless a show has re-targeted the watchdog since
+// `target` was read.
+void ConsoleWatchdog::load(const Target& target, const std::string& url, std::string_view why) {
+  const Result<std::optional<std::string>> pinned = pinned_console_url(url);
   if (!pinned) {
     log::warning("console", "watchdog leaves the workbench page: " + pinned.error());
     return;
@@ -101,45 +109,81 @@ void ConsoleWatchdog::load(const Target& target, std::string_view why) {
     log::info("console", "watchdog leaves the workbench page: nobody listens on its port");
     return;
   }
+  go(target, *pinned.value(), std::string("watchdog reloads the workbench page: ") + std::string(why));
+}
+
+// Navigates to `url` unless a show has re-targeted the watchdog since `target`
+// was read. The lock is held across the navigation (the UI thread never takes
+// it), so a show's own navigation always comes last.
+void ConsoleWatchdog::go(const Target& target, const std::string& url, const std::string& why) {
   std::lock_guard lock(mutex_);
   if (target_.generation != target.generation) return;
-  log::info("console", "watchdog reloads the workbench page: " + std::string(why));
+  log::info("console", why);
   console_.page_load().started();
-  (void)console_.navigate(*pinned.value());
+  (void)console_.navigate(url);
 }
 
 void ConsoleWatchdog::loop() {
   uint64_t seen = 0;
   bool purged = false;
-  bool up = true;
+  bool stuck = false;  // the page was on the auto-login path at the previous check
+  bool up = true;      // this user's workbench listened at the previous check
   for (;;) {
     const std::optional<Target> target = wait_period();
     if (!target) return ended();
     if (target->generation != seen) {  // a show: a new page, a new pass
       seen = target->generation;
       purged = false;
+      stuck = false;
       up = target->loaded;
     }
     if (!console_.exists()) {
       if (retire(*target)) return;
       continue;
     }
-    if (!port_answers(target->port)) {
+    const std::optional<std::string> page = console_.uri();
+    // The workbench went away and another user took its address: the page
+    // would send them its cookies with every request.
+    if (page && listened_by_others(*page)) {
+      go(*target, "about:blank", "watchdog leaves the workbench page: another user listens on its address");
       up = false;
       continue;
     }
-    if (!up) load(*target, target->loaded ? "its port answers again" : "its port answers");
-    console_.evaluate(watchdog_check_script(purged));
-    // The title shows the mark of an earlier check: evaluation does not wait for the page.
-    if (!purged && console_.title() == kStuckTitle) {
-      purge_console_local_storage(console_, target->url);
-      load(*target, "after clearing a stuck auto-login");
-      purged = true;
-      up = true;
+    const Result<std::optional<std::string>> pinned = pinned_console_url(target->url);
+    if (!pinned || !pinned.value()) {
+      up = false;
       continue;
     }
-    if (console_.page_load().failed_or_stuck(timing_.stuck_after)) load(*target, "the page failed or is stuck");
-    up = true;
+    const std::string& address_url = *pinned.value();
+    if (!up) {
+      up = true;
+      go(*target, address_url,
+         target->loaded ? "watchdog reloads the workbench page: it listens again"
+                        : "watchdog loads the workbench page: it listens");
+      continue;
+    }
+    if (on_auto_login(page)) {
+      if (purged) {
+        if (const std::optional<std::string> home = origin_root(*page)) load(*target, *home, "auto-login still stuck");
+        continue;
+      }
+      if (std::exchange(stuck, true)) {
+        purge_console_local_storage(console_, *page);
+        go(*target, address_url, "watchdog reloads the workbench page: after clearing a stuck auto-login");
+        purged = true;
+        stuck = false;
+        continue;
+      }
+    } else {
+      stuck = false;
+    }
+    if (page && console_.ask(kOfflineQuestion) == "true") {
+      load(*target, *page, "the page says it is offline");
+      continue;
+    }
+    if (console_.page_load().failed_or_stuck(timing_.stuck_after)) {
+      go(*target, address_url, "watchdog reloads the workbench page: the page failed or is stuck");
+    }
   }
 }
 

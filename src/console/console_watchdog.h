@@ -1,13 +1,17 @@
 // The console watchdog: one per console window, started by the first show and
 // re-targeted by every later one, so an earlier URL (with an expired auto-login
-// ticket) is never loaded again. Every period it checks the workbench port and
-// repairs the page: loads the URL when the workbench came up or back, reloads an
-// "Offline" page, loads the URL again when the page failed or got stuck (never
-// while it is still loading), and recovers an auto-login stuck on
-// /api/auth/auto (first by clearing the workbench's local storage, later by
-// sending the page to "/"). Each load goes only where this user's workbench
-// listens (`pinned_console_url`). Its loop runs on the blocking pool and ends
-// when the console window is gone.
+// ticket) is never loaded again. Every period it checks who listens, not just
+// that something answers: a page whose address another user's program took is
+// left for a blank one, since it would send that program its cookies. Then it
+// repairs the page: loads the URL when this user's workbench came up or back,
+// reloads an "Offline" page, loads the URL again when the page failed or got
+// stuck (never while it is still loading), and recovers an auto-login stuck on
+// /api/auth/auto (first by clearing the local storage of the address it was
+// loaded from, later by sending the page to "/"). Every load is the watchdog's
+// own navigation, and goes only where this user's workbench listens
+// (`pinned_console_url`); where the page is, it reads from the webview, not from
+// anything the page could set. Its loop runs on the blocking pool and ends when
+// the console window is gone.
 #pragma once
 
 #include <chrono>
@@ -23,16 +27,11 @@
 
 namespace rdk {
 
-inline constexpr const char* kStuckTitle = "RDK_STUCK_ON_TRANSFER";
-
 struct WatchdogTiming {
   std::chrono::milliseconds period = std::chrono::seconds(5);
   // A page load unfinished for this long counts as stuck.
   std::chrono::milliseconds stuck_after = std::chrono::seconds(30);
 };
-
-// The script evaluated in the console page at each check.
-std::string watchdog_check_script(bool purged);
 
 class ConsoleWatchdog {
  public:
@@ -64,7 +63,8 @@ class ConsoleWatchdog {
   std::optional<Target> wait_period();
   bool retire(const Target& checked);
   void ended();
-  void load(const Target& target, std::string_view why);
+  void load(const Target& target, const std::string& url, std::string_view why);
+  void go(const Target& target, const std::string& url, const std::string& why);
 
   ConsoleWindow& console_;
   BlockingPool& pool_;
@@ -77,8 +77,9 @@ class ConsoleWatchdog {
   bool stopping_ = false;
 };
 
-// Clears the local storage the webviews keep for the host of `url`, through the
-// web engine, so that the main panel's own stored data stays.
-void purge_console_local_storage(ConsoleWindow& console, const std::string& url);
+// Clears the local storage the webviews keep for the host of `page` (the
+// address the stuck page was loaded from), through the web engine, so that the
+// main panel's own stored data stays.
+void purge_console_local_storage(ConsoleWindow& console, const std::string& page);
 
 }  // namespace rdk

@@ -1,7 +1,6 @@
 #include "console/console_window.h"
 
 #include "console/console_url.h"
-#include "console/port_probe.h"
 #include "console/website_data.h"
 #include "console/workbench_address.h"
 #include "core/log.h"
@@ -20,34 +19,21 @@ Status ConsoleShows::show_console_window(const std::string& url_text) {
     console_.unminimize();
     console_.show();
     if (Status focused = console_.focus(); !focused) return focused;
-  }
-  wait_console_tcp(port, port_wait_);
-  // Only a workbench that listens can be checked, and nothing is loaded before.
-  Result<std::optional<std::string>> pinned = pinned_console_url(url.value().text);
-  if (!pinned) return pinned.failure();
-  if (!pinned.value()) return leave_load_to_watchdog(url.value().text, port);
-  const std::string& address_url = *pinned.value();
-  console_.page_load().started();
-  if (!console_.exists()) {
-    if (Status built = console_.create(address_url); !built) return built;
-    watchdog_.watch(address_url, port);
-    return {};
-  }
-  watchdog_.watch(address_url, port);
-  return console_.navigate(address_url);
-}
-
-// Nobody listens yet (a workbench slow to start): the window stands on an empty
-// page, or on the page it had, and the watchdog loads the URL where this user's
-// workbench listens once the port answers.
-Status ConsoleShows::leave_load_to_watchdog(const std::string& url, uint16_t port) {
-  log::info("console", "nothing listens on port " + std::to_string(port) + " yet: the watchdog loads the page later");
-  if (!console_.exists()) {
+  } else {
+    // On screen at once, on an empty page: nothing is sent anywhere before the owner check below.
     console_.page_load().started();
     if (Status built = console_.create("about:blank"); !built) return built;
   }
-  watchdog_.watch(url, port, /*loaded=*/false);
-  return {};
+  Result<std::optional<std::string>> pinned = wait_for_workbench(url.value().text, port_wait_);
+  if (!pinned) return pinned.failure();
+  if (!pinned.value()) {
+    log::info("console", "nothing listens on port " + std::to_string(port) + " yet: the watchdog loads the page later");
+    watchdog_.watch(url.value().text, port, /*loaded=*/false);
+    return {};
+  }
+  console_.page_load().started();
+  watchdog_.watch(url.value().text, port);
+  return console_.navigate(*pinned.value());
 }
 
 }  // namespace rdk

@@ -1,9 +1,9 @@
 // Showing the workbench in the console window: bring an existing one forward,
-// wait for the workbench port, then load the URL on the address whose listener
-// belongs to this user (a new window is built only then) and hand the window to
-// its watchdog. A workbench still not up after the wait gets the window on an
-// empty page, which the watchdog fills once the port answers; a URL only
-// another user's listener could take is not loaded at all.
+// or build it at once on an empty page; wait for the workbench port, then load
+// the URL on the address whose listener belongs to this user and hand the
+// window to its watchdog. A workbench still not up after the wait leaves the
+// load to the watchdog, once the port answers; a URL only another user's
+// listener could take is not loaded at all.
 #pragma once
 
 #include <string>
@@ -24,13 +24,12 @@ class ConsoleShows {
                PortWait port_wait = kConsolePortWait)
       : console_(console), watchdog_(console, pool, timing), port_wait_(port_wait) {}
 
-  // Blocks (the UI thread and up to ~30 s of port wait): never call on the UI
-  // thread. The command `console_open`, and the tray's opening.
+  // Blocks (on the UI thread's answers, then up to ~30 s of port wait, with
+  // the window already on screen): never call on the UI thread. The command
+  // `console_open`, and the tray's opening.
   Status show_console_window(const std::string& url);
 
  private:
-  Status leave_load_to_watchdog(const std::string& url, uint16_t port);
-
   ConsoleWindow& console_;
   ConsoleWatchdog watchdog_;
   const PortWait port_wait_;

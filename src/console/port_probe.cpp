@@ -29,6 +29,4 @@ bool wait_for_port(uint16_t port, PortWait wait) {
   return false;
 }
 
-void wait_console_tcp(uint16_t port, PortWait wait) { wait_for_port(port, wait); }
-
 }  // namespace rdk

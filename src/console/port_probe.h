@@ -20,8 +20,4 @@ inline constexpr PortWait kConsolePortWait{31, std::chrono::seconds(1)};
 // Tries up to `wait.attempts` times; true at the first answer.
 bool wait_for_port(uint16_t port, PortWait wait);
 
-// The console's wait for the workbench. The outcome is not reported; callers
-// go on either way.
-void wait_console_tcp(uint16_t port, PortWait wait = kConsolePortWait);
-
 }  // namespace rdk

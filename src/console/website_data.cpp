@@ -2,15 +2,14 @@
 
 #include <vector>
 
-#include "build_settings.h"
 #include "core/log.h"
-#include "platform/platform.h"
+#include "platform/system_facts.h"
 
 namespace rdk {
 
 namespace fs = std::filesystem;
 
-fs::path website_data_dir() { return home_dir() / ".local" / "share" / build::kBundleId / "WebsiteData"; }
+fs::path website_data_dir() { return web_data_folder() / "WebsiteData"; }
 
 fs::path website_data_store_dir() { return website_data_dir() / "Default"; }
 

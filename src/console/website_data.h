@@ -12,7 +12,7 @@
 
 namespace rdk {
 
-// ~/.local/share/io.roamdesk.app.v2/WebsiteData: the webviews' base data directory.
+// WebsiteData in the web engine's data folder: the webviews' base data directory.
 std::filesystem::path website_data_dir();
 
 // The store below it, where the walk starts: WebsiteData/Default.

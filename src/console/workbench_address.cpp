@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <thread>
 #include <vector>
 
 #include "console/console_url.h"
@@ -63,10 +64,27 @@ Result<std::optional<std::string>> pinned_console_url(const std::string& text) {
     }
     if (owners.empty()) continue;
     others_listen = true;
-    log::warning("console", "another user listens on " + address + at_port + ": the workbench is not loaded there");
+    // Once per change: the watchdog asks again every period.
+    log::on_change(log::Level::Warning, "console", "listener on " + address + at_port,
+                   "another user's: the workbench is not loaded there");
   }
   if (others_listen) return Failure{text::workbench_port_other_user(std::to_string(port))};
   return std::nullopt;
+}
+
+Result<std::optional<std::string>> wait_for_workbench(const std::string& url, PortWait wait) {
+  for (int attempt = 1;; ++attempt) {
+    Result<std::optional<std::string>> pinned = pinned_console_url(url);
+    if (!pinned || pinned.value() || attempt >= wait.attempts) return pinned;
+    std::this_thread::sleep_for(wait.pause);
+  }
+}
+
+bool listened_by_others(const std::string& url) {
+  Result<ConsoleUrl> parsed = parse_console_url(url);
+  if (!parsed || parsed.value().host.empty()) return false;
+  const std::vector<uid_t> owners = listener_owners(parsed.value().host, parsed.value().port);
+  return !owners.empty() && !owned_here(owners);
 }
 
 }  // namespace rdk

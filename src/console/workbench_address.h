@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "console/port_probe.h"
 #include "core/result.h"
 
 namespace rdk {
@@ -19,5 +20,15 @@ namespace rdk {
 // anywhere, with "监听工作台端口 {port} 的程序不属于当前用户，未打开工作台" when only
 // other users listen there. Blocks while the name is resolved.
 Result<std::optional<std::string>> pinned_console_url(const std::string& url);
+
+// Waits for a workbench slow to start: asks `pinned_console_url` up to
+// `wait.attempts` times, `wait.pause` apart, while nobody listens where `url`
+// points, and gives its last answer.
+Result<std::optional<std::string>> wait_for_workbench(const std::string& url, PortWait wait);
+
+// Whether a page loaded from `url` (on an address, as pinned above) now talks to
+// another user's program: someone listens where it connects, and not only this
+// user. False for a URL without an address, such as "about:blank".
+bool listened_by_others(const std::string& url);
 
 }  // namespace rdk

@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <utility>
 
-#include "core/atomic_file.h"
+#include "core/private_files.h"
 #include "core/result.h"
 
 namespace rdk {
@@ -20,76 +19,11 @@ namespace {
 // A disk that stalls must not let the queue take the app's memory.
 constexpr size_t kMaxQueuedLines = 10000;
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-std::string octal_mode(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
-}
-
-// Why what `info` describes may not hold the log, or nothing: it is the user's
-// alone and, as asked, a folder or a regular file with one name.
-std::optional<std::string> not_private(const struct stat& info, bool folder) {
-  if (folder && !S_ISDIR(info.st_mode)) return "is not a folder";
-  if (!folder && !S_ISREG(info.st_mode)) return "is not a regular file";
-  if (info.st_uid != ::geteuid()) return "is owned by uid " + std::to_string(info.st_uid);
-  if (info.st_mode & (S_IWGRP | S_IWOTH)) return "is writable by others (mode " + octal_mode(info.st_mode) + ")";
-  if (!folder && info.st_nlink != 1) return "has other names (hard links)";
-  return std::nullopt;
-}
-
-// Why opening `path` without following a link failed with `error`.
-std::string open_failure(const fs::path& path, int error) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return "is a link";
-  switch (error) {
-    case ENOTDIR: return "is not a folder";
-    case ENXIO: return "is not a regular file";  // a FIFO nobody reads
-    default: return "cannot be opened: " + os_error_text(error);
-  }
-}
-
-// `fd` (just opened at `path`, else -1 with errno set) when what it opened
-// passes `not_private`, with exactly `mode`; else why not.
-Result<Descriptor> checked(Descriptor fd, const fs::path& path, bool folder, mode_t mode) {
-  const int error = errno;
-  if (fd.get() < 0) return Failure{path.string() + " " + open_failure(path, error)};
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return Failure{path.string() + " cannot be read: " + os_error_text(errno)};
-  if (auto why = not_private(info, folder)) return Failure{path.string() + " " + *why};
-  ::fchmod(fd.get(), mode);  // the user's own: only others' read bits can go
-  return fd;
-}
-
-Result<Descriptor> open_folder(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder.parent_path(), ec);
-  ::mkdir(folder.c_str(), 0700);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  return checked(Descriptor(fd), folder, true, 0700);
-}
-
 // O_NONBLOCK: a FIFO found there must not hold the writer.
 Result<Descriptor> open_file(const Descriptor& folder, const fs::path& path) {
   const int fd = ::openat(folder.get(), path.filename().c_str(),
                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-  return checked(Descriptor(fd), path, false, 0600);
+  return checked_private(fd, path, false, 0600);
 }
 
 // roamdesk.log.1 → .2, roamdesk.log → .1; the oldest falls off. A name that
@@ -177,7 +111,7 @@ void LogFile::run() {
 }
 
 void LogFile::write_batch(std::deque<std::string> lines) {
-  auto folder = open_folder(folder_);
+  auto folder = open_private_folder(folder_);
   if (!folder) {
     note_unused(folder.error());
     return;

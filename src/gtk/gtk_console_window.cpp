@@ -142,12 +142,39 @@ Status GtkConsoleWindow::navigate(const std::string& url) {
   return {};
 }
 
-void GtkConsoleWindow::evaluate(const std::string& script) {
-  ui_.post([this, script] {
-    if (view_) {
-      webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
+std::optional<std::string> GtkConsoleWindow::uri() {
+  return call_on_ui<std::optional<std::string>>(ui_, [this]() -> std::optional<std::string> {
+           if (!view_) return std::nullopt;
+           const char* uri = webkit_web_view_get_uri(view_);
+           return std::string(uri ? uri : "");
+         }).value_or(std::nullopt);
+}
+
+namespace {
+
+using Answer = std::promise<std::optional<std::string>>;
+
+void on_answered(GObject* view, GAsyncResult* result, gpointer promise) {
+  std::unique_ptr<std::shared_ptr<Answer>> answer(static_cast<std::shared_ptr<Answer>*>(promise));
+  const g_ptr<JSCValue> value{webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr)};
+  if (!value) return (*answer)->set_value(std::nullopt);
+  const g_ptr<char, g_free> text{jsc_value_to_string(value.get())};
+  (*answer)->set_value(text ? std::optional<std::string>(text.get()) : std::nullopt);
+}
+
+}  // namespace
+
+std::optional<std::string> GtkConsoleWindow::ask(const std::string& expression) {
+  auto answer = std::make_shared<Answer>();
+  std::future<std::optional<std::string>> answered = answer->get_future();
+  ui_.post([this, expression, answer] {
+    if (!view_) return answer->set_value(std::nullopt);
+    webkit_web_view_evaluate_javascript(view_, expression.c_str(), -1, nullptr, nullptr, nullptr, on_answered,
+                                        new std::shared_ptr<Answer>(answer));
   });
+  // Bounded: a page that keeps its script busy must not stop the watchdog.
+  if (answered.wait_for(std::chrono::seconds(3)) != std::future_status::ready) return std::nullopt;
+  return answered.get();
 }
 
 namespace {
@@ -198,14 +225,6 @@ void GtkConsoleWindow::clear_local_storage(const std::string& host) {
   });
   // Bounded: a web process that stops answering must not stop the watchdog.
   (void)cleared.wait_for(std::chrono::seconds(10));
-}
-
-std::optional<std::string> GtkConsoleWindow::title() {
-  return call_on_ui<std::optional<std::string>>(ui_, [this]() -> std::optional<std::string> {
-           if (!window_) return std::nullopt;
-           const char* title = gtk_window_get_title(window_);
-           return std::string(title ? title : "");
-         }).value_or(std::nullopt);
 }
 
 }  // namespace rdk

@@ -23,8 +23,8 @@ class GtkConsoleWindow final : public ConsoleWindow {
   void show() override;
   Status focus() override;
   Status navigate(const std::string& url) override;
-  void evaluate(const std::string& script) override;
-  std::optional<std::string> title() override;
+  std::optional<std::string> uri() override;
+  std::optional<std::string> ask(const std::string& expression) override;
   void clear_local_storage(const std::string& host) override;
   ConsolePageLoad& page_load() override { return page_load_; }
 

@@ -27,10 +27,14 @@ class ConsoleWindow {
   virtual void show() = 0;
   virtual Status focus() = 0;
   virtual Status navigate(const std::string& url) = 0;
-  // Starts evaluating `script` in the page and does not wait for it.
-  virtual void evaluate(const std::string& script) = 0;
-  // The window title; nothing when the window is gone.
-  virtual std::optional<std::string> title() = 0;
+  // The address of the page the webview shows or is loading, as the webview
+  // has it (the page cannot change it without navigating); nothing when the
+  // window is gone.
+  virtual std::optional<std::string> uri() = 0;
+  // The value of the script `expression` in the page, as text; nothing when the
+  // window is gone, the script failed or the page did not answer within a few
+  // seconds. The page may answer anything: ask it only what it may decide itself.
+  virtual std::optional<std::string> ask(const std::string& expression) = 0;
   // Clears the local storage that the web engine keeps for pages of `host` and
   // returns once that is done (or has failed); other sites' storage stays.
   virtual void clear_local_storage(const std::string& host) = 0;

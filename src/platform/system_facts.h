@@ -20,6 +20,12 @@ SystemFacts system_facts();
 // The log's folder. Linux: $XDG_STATE_HOME/roamdesk, by default ~/.local/state/roamdesk.
 std::filesystem::path log_folder();
 
+// The web engine's folders for the app's website data (local storage, which holds
+// the panel's tokens, service workers) and its cache. Linux: ~/.local/share/<app id>
+// and ~/.cache/<app id>.
+std::filesystem::path web_data_folder();
+std::filesystem::path web_cache_folder();
+
 // The file that starts the app at login. Linux: the XDG autostart entry.
 std::filesystem::path login_item_file();
 

@@ -58,7 +58,7 @@ TEST_F(OpenConsoleFromTray, OpensTheWorkbenchThatAlreadyListensWhenTheStartFails
   shell.console_window.checks_left = 1;
   open_console_from_tray(shell, console, pool, [] { return Result<Json>(Failure{"已在运行"}); });
   EXPECT_THAT(shell.console_window.recorded(),
-              Contains("create http://127.0.0.1:" + std::to_string(workbench.port()) + "/api/auth/auto?ticket=tok"));
+              Contains("navigate http://127.0.0.1:" + std::to_string(workbench.port()) + "/api/auth/auto?ticket=tok"));
   EXPECT_THAT(shell.recorded(), ElementsAre());
 }
 
@@ -72,7 +72,8 @@ TEST_F(OpenConsoleFromTray, BringsThePanelForwardWithTheReasonWhenAnotherUserHol
   open_console_from_tray(shell, console, pool, [] { return Result<Json>(Json::object()); });
   EXPECT_THAT(shell.recorded(), ElementsAre("show_main_window", R"(emit tray-console-error "监听工作台端口 )" +
                                                                     std::to_string(port) + R"( 的程序不属于当前用户，未打开工作台")"));
-  EXPECT_THAT(shell.console_window.recorded(), Not(Contains(testing::StartsWith("create"))));
+  // The window stands on its empty page: nothing was sent to that listener.
+  EXPECT_THAT(shell.console_window.recorded(), ElementsAre("exists", "create about:blank"));
 }
 
 TEST_F(OpenConsoleFromTray, BringsThePanelForwardWithTheStartErrorWhenNothingListens) {

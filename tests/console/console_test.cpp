@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -128,15 +129,6 @@ TEST_F(StoreWalk, IgnoresAMissingStore) {
   remove_console_service_workers();
 }
 
-TEST(WatchdogScript, CarriesTheStepForThePurgedState) {
-  EXPECT_EQ(watchdog_check_script(false),
-            "if(document.body&&document.body.textContent.trim().indexOf('Offline')===0){location.reload();}"
-            "if(location.pathname.indexOf('/api/auth/auto')===0){document.title='RDK_STUCK_ON_TRANSFER';}");
-  EXPECT_EQ(watchdog_check_script(true),
-            "if(document.body&&document.body.textContent.trim().indexOf('Offline')===0){location.reload();}"
-            "if(location.pathname.indexOf('/api/auth/auto')===0){setTimeout(function(){location.replace('/');},3000);}");
-}
-
 class Watchdog : public testing::Test {
  protected:
   void SetUp() override {
@@ -146,11 +138,11 @@ class Watchdog : public testing::Test {
   }
   // What a show hands the watchdog: the URL on the address it checked.
   static std::string url_of(uint16_t port) { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
-  // The calls after the window lookups, a page check shown as "check".
+  // The calls after the window lookups, a question to the page shown as "check".
   std::vector<std::string> calls() {
     std::vector<std::string> found;
     for (const std::string& c : shell.console_window.recorded()) {
-      if (c != "exists") found.push_back(c.starts_with("evaluate ") ? "check" : c);
+      if (c != "exists") found.push_back(c.starts_with("ask ") ? "check" : c);
     }
     return found;
   }
@@ -158,18 +150,21 @@ class Watchdog : public testing::Test {
     auto all = shell.console_window.recorded();
     return static_cast<int>(std::count(all.begin(), all.end(), "exists"));
   }
-  // Runs the watchdog for `checks` checks (each starts with the window lookup).
-  std::vector<std::string> run(int checks, uint16_t port, WatchdogTiming timing = {1ms, 1h}) {
+  // Runs the watchdog for `checks` checks (each starts with the window lookup),
+  // the page shown at `url` unless the test put it elsewhere.
+  std::vector<std::string> run(int checks, const std::string& url, uint16_t port, WatchdogTiming timing = {1ms, 1h}) {
     shell.console_window.checks_left = checks;
-    ConsoleWatchdog(shell.console_window, pool, timing).run(url_of(port), port);
+    if (!shell.console_window.uri()) shell.console_window.set_uri(url);
+    ConsoleWatchdog(shell.console_window, pool, timing).run(url, port);
     return calls();
   }
+  std::vector<std::string> run(int checks, uint16_t port) { return run(checks, url_of(port), port); }
   test::TempHome home;
   BlockingPool pool;
   test::FakeShell shell;
 };
 
-TEST_F(Watchdog, ChecksThePageWhileThePortAnswers) {
+TEST_F(Watchdog, ChecksThePageWhileTheWorkbenchListens) {
   test::LoopbackListener workbench;
   EXPECT_THAT(run(2, workbench.port()), ElementsAre("check", "check"));
 }
@@ -190,20 +185,36 @@ TEST_F(Watchdog, LoadsTheUrlOnceWhenTheWorkbenchComesBack) {
   EXPECT_THAT(std::vector(seen.begin() + 1, seen.end()), testing::Each("check"));
 }
 
-// The workbench went away and another user took its port: the page is not
-// loaded there.
-TEST_F(Watchdog, LoadsNothingWhereAnotherUserTookThePort) {
+// The workbench went away and another user took its port: the page, which
+// would send that user's program its cookies, leaves for a blank one, and
+// nothing is loaded there.
+TEST_F(Watchdog, LeavesThePageForABlankOneWhenAnotherUserTakesItsAddress) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
   const uint16_t port = test::closed_port();
+  std::optional<test::LoopbackListener> workbench(port);
   std::optional<test::OtherUsersListener> other;
-  shell.console_window.checks_left = 5;
+  shell.console_window.checks_left = 8;
+  shell.console_window.set_uri(url_of(port) + "page");
   ConsoleWatchdog dog(shell.console_window, pool, {20ms, 1h});
   std::thread watchdog([&] { dog.run(url_of(port), port); });
   while (checks_started() < 2) std::this_thread::sleep_for(1ms);
+  workbench.reset();
   other.emplace(test::kNobody, "127.0.0.1", port);
   watchdog.join();
   ASSERT_TRUE(other->listening());
-  EXPECT_THAT(calls(), testing::AllOf(Not(testing::IsEmpty()), testing::Each("check")));
+  const std::vector<std::string> seen = calls();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "navigate about:blank"), 1);
+  EXPECT_THAT(seen, Not(Contains(testing::StartsWith("navigate http"))));
+  EXPECT_THAT(seen, Not(Contains("clear_local_storage 127.0.0.1")));
+}
+
+// The page says it is offline: it is loaded again at its own address, by the
+// watchdog, once the owner of that address is checked.
+TEST_F(Watchdog, LoadsAnOfflinePageAgainAtItsAddress) {
+  test::LoopbackListener workbench;
+  shell.console_window.set_uri(url_of(workbench.port()) + "offline?x=1");
+  shell.console_window.set_answer("true");
+  EXPECT_THAT(run(1, workbench.port()), ElementsAre("check", "navigate " + url_of(workbench.port()) + "offline?x=1"));
 }
 
 TEST_F(Watchdog, LoadsAFailedOrStuckPageAgainButLeavesOneStillLoading) {
@@ -253,26 +264,49 @@ TEST_F(Watchdog, LoadsAFailedOrStuckPageAgainButLeavesOneStillLoading) {
   }
 }
 
-TEST_F(Watchdog, ClearsTheStorageOnceWhenTheAutoLoginIsStuckThenSendsThePageHome) {
-  test::LoopbackListener workbench;
-  shell.console_window.set_title(kStuckTitle);
-  run(3, workbench.port());
-  std::vector<std::string> scripts;
-  std::vector<std::string> rest;
-  for (const std::string& c : shell.console_window.recorded()) {
-    if (c.starts_with("evaluate ")) scripts.push_back(c.substr(9));
-    else if (c != "exists") rest.push_back(c);
+// The show hands the watchdog the URL as given ("localhost"); the page was
+// loaded where the workbench listens, and that address's storage is cleared.
+TEST_F(Watchdog, ClearsTheStorageOfTheLoadedAddressOnceWhenTheAutoLoginIsStuckThenSendsThePageHome) {
+  for (const char* address : {"127.0.0.1", "::1"}) {
+    test::Listening workbench(address, 0, true);
+    if (workbench.port == 0) continue;  // no IPv6 loopback here
+    const std::string port = std::to_string(workbench.port);
+    const std::string host = std::strchr(address, ':') ? "[" + std::string(address) + "]" : address;
+    const std::string auto_login = "/api/auth/auto?ticket=t";
+    test::FakeShell fresh;
+    fresh.console_window.present = true;
+    fresh.console_window.checks_left = 4;
+    fresh.console_window.page.started();
+    fresh.console_window.page.finished();
+    fresh.console_window.set_uri("http://" + host + ":" + port + auto_login);
+    ConsoleWatchdog(fresh.console_window, pool, {1ms, 1h}).run("http://localhost:" + port + auto_login, workbench.port);
+    std::vector<std::string> seen;
+    for (const std::string& c : fresh.console_window.recorded()) {
+      if (c != "exists") seen.push_back(c.starts_with("ask ") ? "check" : c);
+    }
+    // One check finds the page there, the next clears and loads the URL once
+    // more; the page still there then goes home.
+    EXPECT_THAT(seen, ElementsAre("check", "clear_local_storage " + std::string(address),
+                                  "navigate http://" + host + ":" + port + auto_login,
+                                  "navigate http://" + host + ":" + port + "/", "check"))
+        << address;
   }
-  EXPECT_THAT(scripts, ElementsAre(watchdog_check_script(false), watchdog_check_script(true),
-                                   watchdog_check_script(true)));
-  // Only the workbench's host, then the URL once more: the page had loaded.
-  EXPECT_THAT(rest, ElementsAre("clear_local_storage 127.0.0.1", "navigate " + url_of(workbench.port())));
 }
 
-TEST_F(Watchdog, ATitleThatOnlyContainsTheMarkIsNotStuck) {
+// Only the page's own path counts; a title or a query the page sets does not.
+TEST_F(Watchdog, APageOnlyMentioningTheAutoLoginPathIsNotStuck) {
   test::LoopbackListener workbench;
-  shell.console_window.set_title(std::string(kStuckTitle) + " ");
-  EXPECT_THAT(run(2, workbench.port()), ElementsAre("check", "check"));
+  for (const char* page : {"?next=/api/auth/auto", "#/api/auth/auto", "x/api/auth/auto"}) {
+    test::FakeShell fresh;
+    fresh.console_window.present = true;
+    fresh.console_window.checks_left = 3;
+    fresh.console_window.page.started();
+    fresh.console_window.page.finished();
+    fresh.console_window.set_uri(url_of(workbench.port()) + page);
+    ConsoleWatchdog(fresh.console_window, pool, {1ms, 1h}).run(url_of(workbench.port()), workbench.port());
+    EXPECT_THAT(fresh.console_window.recorded(), testing::Each(testing::AnyOf("exists", testing::StartsWith("ask "))))
+        << page;
+  }
 }
 
 TEST_F(Watchdog, ALaterShowRetargetsTheOneWatchdogOfTheWindow) {
@@ -317,7 +351,32 @@ TEST_F(ShowConsoleWindow, CreatesTheWindowAfterRemovingStaleServiceWorkers) {
   EXPECT_FALSE(shell.console_window.page.loaded()) << "a new load began";
   // On the address where the workbench listens, not the name (whose first address is ::1).
   EXPECT_THAT(shell.console_window.recorded(),
-              ElementsAre("exists", "exists", "create http://127.0.0.1:" + port + "/api/auth/auto?ticket=t"));
+              ElementsAre("exists", "create about:blank", "navigate http://127.0.0.1:" + port + "/api/auth/auto?ticket=t"));
+}
+
+// The window is on screen before the wait for a workbench slow to listen, on an
+// empty page until this user's workbench is found there.
+TEST_F(ShowConsoleWindow, BuildsTheWindowBeforeWaitingForTheWorkbench) {
+  const uint16_t port = test::closed_port();
+  ConsoleShows slow(shell.console_window, pool, {1h, 1h}, {6000, 5ms});
+  const std::string url = "http://localhost:" + std::to_string(port) + "/api/auth/auto?ticket=t";
+  std::atomic<bool> shown = false;
+  std::thread show([&] {
+    EXPECT_TRUE(slow.show_console_window(url));
+    shown = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!testing::Value(shell.console_window.recorded(), Contains("create about:blank")) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_FALSE(shown) << "the window came only after the wait";
+  EXPECT_THAT(shell.console_window.recorded(), ElementsAre("exists", "create about:blank"));
+  test::LoopbackListener workbench(port);
+  show.join();
+  EXPECT_THAT(shell.console_window.recorded(),
+              ElementsAre("exists", "create about:blank",
+                          "navigate http://127.0.0.1:" + std::to_string(port) + "/api/auth/auto?ticket=t"));
 }
 
 TEST_F(ShowConsoleWindow, RetargetsAnExistingWindow) {
@@ -327,7 +386,7 @@ TEST_F(ShowConsoleWindow, RetargetsAnExistingWindow) {
   const std::string url = "http://127.0.0.1:" + std::to_string(workbench.port()) + "/";
   ASSERT_TRUE(shows.show_console_window(url));
   EXPECT_THAT(shell.console_window.recorded(),
-              ElementsAre("exists", "unminimize", "show", "focus", "exists", "navigate " + url));
+              ElementsAre("exists", "unminimize", "show", "focus", "navigate " + url));
 }
 
 // The workbench is still starting when the wait ends: the window stands on an
@@ -351,8 +410,8 @@ TEST_F(ShowConsoleWindow, LeavesTheLoadToTheWatchdogWhileTheWorkbenchIsNotUp) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), load), 1);
 }
 
-// Another user listens on the workbench's port: the window is neither built nor
-// sent anywhere, and the show says why.
+// Another user listens on the workbench's port: the window, when new, stays on
+// its empty page and is sent nowhere, and the show says why.
 TEST_F(ShowConsoleWindow, LoadsNothingWhenOnlyAnotherUserListens) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
   const uint16_t port = test::closed_port();
@@ -366,8 +425,9 @@ TEST_F(ShowConsoleWindow, LoadsNothingWhenOnlyAnotherUserListens) {
     const Status s = shows.show_console_window(url);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error(), "监听工作台端口 " + std::to_string(port) + " 的程序不属于当前用户，未打开工作台");
-    EXPECT_THAT(shell.console_window.recorded(),
-                Not(Contains(testing::AnyOf(testing::StartsWith("create"), testing::StartsWith("navigate")))));
+    EXPECT_THAT(shell.console_window.recorded(), Not(Contains(testing::StartsWith("navigate"))));
+    EXPECT_THAT(shell.console_window.recorded(), Contains(testing::StartsWith("create")).Times(shown ? 0 : 1));
+    EXPECT_EQ(shell.console_window.uri(), shown ? std::nullopt : std::optional<std::string>("about:blank"));
   }
 }
 

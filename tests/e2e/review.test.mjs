@@ -133,7 +133,7 @@ describe("console window", () => {
 });
 
 describe("a workbench slow to start", () => {
-  test("the show ends after its port wait with an empty window, and the watchdog loads the page once the workbench listens", async () => {
+  test("the window shows an empty page at once, and the watchdog loads the page once the workbench listens", async () => {
     const port = await freePort();
     const url = `http://localhost:${port}/old?ticket=1`;
     const app = await startApp({ env: { RDK_DAEMON_PORT: String(await freePort()) } });
@@ -146,6 +146,10 @@ describe("a workbench slow to start", () => {
            (value) => { window.slowShow = { ok: true, value }; }, (error) => { window.slowShow = { ok: false, error }; });`,
         [url],
       );
+      // The window is on screen at once, while the show still waits for the port.
+      await consoleHandle(app);
+      assert.equal(await app.driver.execute("return window.slowShow"), null, "the window came only after the port wait");
+      assert.equal(await inConsole(app, "return document.visibilityState + ' ' + location.href"), "visible about:blank");
       const shown = await waitFor(() => app.driver.execute("return window.slowShow"), { what: "the show to end", timeout: 60000 });
       assert.deepEqual(shown, { ok: true, value: null });
       assert.equal(await inConsole(app, "return location.href"), "about:blank");
@@ -199,6 +203,101 @@ describe("workbench storage", () => {
     } finally {
       await stopApp(app);
       await workbench.stop();
+    }
+  });
+});
+
+describe("workbench storage after a slow start", () => {
+  test("a stuck auto-login opened as localhost clears the storage of the address the watchdog loaded it on", async () => {
+    let workbench = await startWorkbench();
+    const port = workbench.port;
+    const app = await startApp({ env: { RDK_DAEMON_PORT: String(await freePort()) } });
+    try {
+      await open(app, `http://localhost:${port}/store?value=slow-secret`);
+      await waitFor(async () => (await inConsole(app, "return localStorage.getItem('probe')")) === "slow-secret", {
+        what: "the value stored by the page",
+      });
+      await workbench.stop();
+      // Nobody listens through the show's whole wait: the watchdog loads the page later.
+      await app.driver.execute(
+        `window.slowShow = null;
+         window.roamdesk.invoke("console_open", { url: arguments[0] }).then((value) => { window.slowShow = { value }; });`,
+        [`http://localhost:${port}/api/auth/auto?ticket=t`],
+      );
+      await waitFor(() => app.driver.execute("return window.slowShow"), { what: "the show to end", timeout: 60000 });
+      workbench = await startWorkbench({ port });
+      await waitFor(() => workbench.targets("/seen?probe=null").length > 0, { what: "the reloaded page finding nothing", timeout: 40000 });
+      assert.deepEqual(workbench.targets("/seen"), ["/seen?probe=slow-secret", "/seen?probe=null"]);
+    } finally {
+      await stopApp(app);
+      await workbench.stop();
+    }
+  });
+});
+
+describe("stored data and another local user", () => {
+  // Whether the unprivileged user "nobody" can read `file`.
+  const readableByNobody = (file) =>
+    runTool("setpriv", ["--reuid=nobody", "--regid=nogroup", "--clear-groups", "cat", file]).then(
+      () => true,
+      () => false,
+    );
+  const modeOf = (folder) => fs.statSync(folder).mode & 0o777;
+
+  test("the web engine's folders are this user's alone, including those an earlier version left open", async () => {
+    const home = makeHome();
+    fs.chmodSync(home, 0o755); // a common home: everybody may pass through it
+    const data = path.join(home, ".local/share/io.roamdesk.app.v2");
+    const cache = path.join(home, ".cache/io.roamdesk.app.v2");
+    const storage = path.join(data, "WebsiteData/Default/WebKit/LocalStorage");
+    // What an earlier version left: folders and a stored session open to every local user.
+    const earlier = path.join(storage, "earlier.localstorage");
+    fs.mkdirSync(storage, { recursive: true, mode: 0o755 });
+    fs.mkdirSync(cache, { recursive: true, mode: 0o755 });
+    for (const folder of [path.join(home, ".local"), path.join(home, ".local/share"), data, cache]) fs.chmodSync(folder, 0o755);
+    fs.writeFileSync(earlier, "refresh-token-of-an-earlier-run", { mode: 0o644 });
+    assert.equal(await readableByNobody(earlier), true, "the planted session is open to nobody before the app runs");
+
+    const app = await startApp({ home, env: { RDK_DAEMON_PORT: String(await freePort()) } });
+    app.ownsHome = true;
+    try {
+      await waitFor(() => app.driver.execute("return document.readyState === 'complete'"), { what: "the panel page" });
+      await app.driver.execute("localStorage.setItem('rdk.daemon.session', 'refresh-token-of-the-daemon')");
+      const stored = () =>
+        fs.readdirSync(storage).filter((file) =>
+          fs.readFileSync(path.join(storage, file)).includes(Buffer.from("refresh-token-of-the-daemon", "utf16le")),
+        );
+      const files = await waitFor(() => stored().length > 0 && stored(), { what: "the panel's value on disk" });
+      assert.equal(modeOf(data), 0o700);
+      assert.equal(modeOf(cache), 0o700);
+      for (const file of [...files, "earlier.localstorage"]) {
+        assert.equal(await readableByNobody(path.join(storage, file)), false, `${file} is readable by another user`);
+      }
+    } finally {
+      await stopApp(app);
+    }
+  });
+
+  test("a data folder of another user is not used: nothing is stored there and the log says why", async () => {
+    const home = makeHome();
+    const data = path.join(home, ".local/share/io.roamdesk.app.v2");
+    fs.mkdirSync(data, { recursive: true, mode: 0o777 });
+    fs.chmodSync(data, 0o777);
+    fs.chownSync(data, 65534, 65534);
+    const app = await startApp({ home, env: { RDK_DAEMON_PORT: String(await freePort()) } });
+    app.ownsHome = true;
+    try {
+      await waitFor(() => app.driver.execute("return document.readyState === 'complete'"), { what: "the panel page" });
+      await app.driver.execute("localStorage.setItem('rdk.daemon.session', 'refresh-token-of-the-daemon')");
+      assert.equal(await app.driver.execute("return localStorage.getItem('rdk.daemon.session')"), "refresh-token-of-the-daemon");
+      const log = path.join(home, ".local/state/roamdesk/roamdesk.log");
+      await waitFor(() => fs.existsSync(log) && fs.readFileSync(log, "utf8").includes(`website data kept in memory only`), {
+        what: "the log's reason",
+      });
+      assert.ok(fs.readFileSync(log, "utf8").includes(`${data} is owned by uid 65534`));
+      assert.deepEqual(fs.readdirSync(data), []);
+    } finally {
+      await stopApp(app);
     }
   });
 });

@@ -1,7 +1,7 @@
 // A small stand-in workbench on loopback for the console tests: pages that write
 // and read local storage, an auto-login page that never moves on (and reports
-// what it finds stored), a page that says "Offline" on its first load, a page
-// that records the keys typed into it, and pages that report each watchdog check
+// what it finds stored), a page that says "Offline" on its first load, one that
+// says so once its server is gone, a page that records the keys typed into it, and pages that report each watchdog check
 // (the check reads the body's text). Counts requests per path and keeps each
 // request's target exactly as it arrived.
 import http from "node:http";
@@ -18,8 +18,8 @@ const reportsChecks =
   "fetch('/check?from=' + encodeURIComponent(location.pathname + location.search));" +
   "return text.get.call(this); } });";
 
-// `port`: the port to listen on; any free one when not given.
-export async function startWorkbench({ port: wanted = 0 } = {}) {
+// `port`: the port to listen on, any free one when not given; `host`: the address.
+export async function startWorkbench({ port: wanted = 0, host = "127.0.0.1" } = {}) {
   const hits = new Map();
   const targets = [];
   const server = http.createServer((request, response) => {
@@ -52,6 +52,17 @@ export async function startWorkbench({ port: wanted = 0 } = {}) {
       case "/broken":
         request.socket.destroy();
         break;
+      case "/polls":
+        // Asks its server every 300 ms; once it is gone the page says so and stops asking.
+        response.end(
+          page(
+            "polls",
+            "polling",
+            "const poll = setInterval(() => fetch('/ping').catch(() => {" +
+              "clearInterval(poll); document.body.textContent = 'Offline: workbench unreachable'; }), 300);",
+          ),
+        );
+        break;
       case "/offline":
         response.end(hits.get("/offline") === 1 ? page("down", "  Offline: workbench unreachable") : page("back", "back"));
         break;
@@ -59,12 +70,12 @@ export async function startWorkbench({ port: wanted = 0 } = {}) {
         response.end(page("Workbench", "workbench home"));
     }
   });
-  server.listen(wanted, "127.0.0.1");
+  server.listen({ port: wanted, host, ipv6Only: true });
   await once(server, "listening");
   const { port } = server.address();
   return {
     port,
-    url: (route) => `http://127.0.0.1:${port}${route}`,
+    url: (route) => `http://${host.includes(":") ? `[${host}]` : host}:${port}${route}`,
     hits: (route) => hits.get(route) || 0,
     // Request targets as they arrived, e.g. "/seen?probe=null".
     targets: (prefix = "/") => targets.filter((t) => t.startsWith(prefix)),

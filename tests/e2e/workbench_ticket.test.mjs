@@ -20,6 +20,7 @@ import {
   stopWorkbench,
   waitFor,
 } from "./harness.mjs";
+import { startWorkbench } from "./workbench_server.mjs";
 
 // A listener of the unprivileged user "nobody" on `address`:`port` that notes every connection
 // and every byte it receives.
@@ -116,6 +117,45 @@ describe("the workbench ticket", () => {
       assert.doesNotMatch(lone.heard(), /received/);
     } finally {
       await lone.stop();
+    }
+  });
+});
+
+// The workbench goes away while its page is shown, and another user takes its
+// port: the watchdog leaves the page for an empty one, and neither it nor the
+// page (which says "Offline" and would be reloaded) sends that user anything.
+describe("a workbench port taken by another user", () => {
+  test("the console page leaves for an empty one and nothing reaches the other user", async () => {
+    const workbench = await startWorkbench();
+    const port = workbench.port;
+    const app = await startApp({ env: { RDK_DAEMON_PORT: String(await freePort()) } });
+    let other;
+    const inConsole = async (script) => {
+      const main = await app.driver.currentWindow();
+      const handle = await waitFor(async () => (await app.driver.windowHandles()).find((h) => h !== main), { what: "the console window" });
+      await app.driver.switchTo(handle);
+      try {
+        return await app.driver.execute(script);
+      } finally {
+        await app.driver.switchTo(main);
+      }
+    };
+    try {
+      const url = `http://localhost:${port}/polls?ticket=secret`;
+      assert.deepEqual(await invoke(app, "console_open", { url }), { ok: true, value: null });
+      await waitFor(async () => (await inConsole("return document.body.textContent")).startsWith("polling"), { what: "the workbench page" });
+      await workbench.stop();
+      await waitFor(async () => (await inConsole("return document.body.textContent")).startsWith("Offline"), {
+        what: "the page saying the workbench is gone",
+      });
+      other = await listenAsAnotherUser("127.0.0.1", port);
+      await waitFor(async () => (await inConsole("return location.href")) === "about:blank", {
+        what: "the console page leaving for an empty one",
+      });
+      assert.equal(other.heard(), "");
+    } finally {
+      await stopApp(app);
+      await other?.stop();
     }
   });
 });

@@ -23,28 +23,44 @@ class FakeConsole : public ConsoleWindow {
   Status create(const std::string& url) override {
     Status built = record("create " + url, create_error);
     std::lock_guard lock(mutex_);
-    if (built) present = true;
+    if (built) {
+      present = true;
+      page_uri = url;
+    }
     return built;
   }
   void unminimize() override { (void)record("unminimize"); }
   void show() override { (void)record("show"); }
   Status focus() override { return record("focus", focus_error); }
-  Status navigate(const std::string& url) override { return record("navigate " + url); }
-  void evaluate(const std::string& script) override { (void)record("evaluate " + script); }
-  void clear_local_storage(const std::string& host) override { (void)record("clear_local_storage " + host); }
-  std::optional<std::string> title() override {
-    std::lock_guard lock(mutex_);
-    return window_title;
+  Status navigate(const std::string& url) override {
+    set_uri(url);
+    return record("navigate " + url);
   }
+  std::optional<std::string> uri() override {
+    std::lock_guard lock(mutex_);
+    return page_uri;
+  }
+  std::optional<std::string> ask(const std::string& expression) override {
+    (void)record("ask " + expression);
+    std::lock_guard lock(mutex_);
+    return answer;
+  }
+  void clear_local_storage(const std::string& host) override { (void)record("clear_local_storage " + host); }
   ConsolePageLoad& page_load() override { return page; }
 
   std::vector<std::string> recorded() {
     std::lock_guard lock(mutex_);
     return calls;
   }
-  void set_title(std::string title) {
+  // The page's address: where the last navigation went, unless set here.
+  void set_uri(std::string uri) {
     std::lock_guard lock(mutex_);
-    window_title = std::move(title);
+    page_uri = std::move(uri);
+  }
+  // What the page answers when asked.
+  void set_answer(std::optional<std::string> text) {
+    std::lock_guard lock(mutex_);
+    answer = std::move(text);
   }
 
   // Set before use.
@@ -64,7 +80,8 @@ class FakeConsole : public ConsoleWindow {
 
   std::mutex mutex_;
   std::vector<std::string> calls;
-  std::optional<std::string> window_title;
+  std::optional<std::string> page_uri;
+  std::optional<std::string> answer = "false";
 };
 
 class FakeShell : public AppShell {

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "build_settings.h"
 #include "core/environment.h"
 #include "core/g_ptr.h"
 #include "platform/linux/linux_message_bus.h"
@@ -56,6 +57,12 @@ fs::path log_folder() {
   const fs::path base = state.starts_with('/') ? fs::path(state) : home_dir() / ".local" / "state";
   return base / "roamdesk";
 }
+
+// Where the app has always kept them, whatever XDG_DATA_HOME or XDG_CACHE_HOME say:
+// a move would lose the stored sign-ins.
+fs::path web_data_folder() { return home_dir() / ".local" / "share" / build::kBundleId; }
+
+fs::path web_cache_folder() { return home_dir() / ".cache" / build::kBundleId; }
 
 fs::path login_item_file() { return LinuxPlatform::autostart_entry_path(); }
 
