@@ -82,9 +82,5 @@ export function renderProviders(p: Panel): void {
   const config = p.vm.workbenchConfig;
   setVisible(p.el.providerAuth, platformTexts().providerConsent && providerConsentNeeded(config));
   setVisible(p.el.claudeMissing, claudeMissing(config));
-  const providers = Array.isArray(config?.providers) ? config.providers : [];
-  renderProviderList(
-    p.el.providerList,
-    providers.filter((entry) => typeof entry === "object" && entry !== null),
-  );
+  renderProviderList(p.el.providerList, config?.providers ?? []);
 }
