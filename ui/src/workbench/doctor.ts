@@ -20,6 +20,7 @@ export function doctorText(report: DoctorReport | null): string {
 
 export function renderDoctor(p: Panel): void {
   setText(p.el.doctorBody, doctorText(p.vm.doctorReport));
+  p.el.doctorBody.classList.toggle("idle", !p.vm.doctorReport);
 }
 
 // A failed check keeps the last report on screen.

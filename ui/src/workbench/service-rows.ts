@@ -9,8 +9,8 @@ export function serviceDisplayName(name: string, port: number | undefined): stri
 }
 
 export function mountedServiceText(service: Service): string {
+  if (service.builtin === true) return texts.service_builtin({ name: texts.workbench(), url: service.url ?? "" });
   const name = service.name ?? "";
-  if (service.builtin === true) return texts.service_builtin({ name, url: service.url ?? "" });
   const target = service.url ? service.url : `:${service.externalPort ?? ""}`;
   const row = { name: serviceDisplayName(name, service.localPort), port: service.localPort ?? "", target };
   return service.running === true ? `${row.name} · 127.0.0.1:${row.port} → ${target}` : texts.service_pending(row);

@@ -26,6 +26,16 @@ describe("status rendering", () => {
     expect(h.byId("daemon-facts").textContent).toBe("后台服务未运行。点主页「安装后台服务」后回来查看。");
   });
 
+  it("shows the developer's way to start a daemon only in a development build", async () => {
+    for (const [build, hidden] of [["OFF", true], ["ON", false]] as const) {
+      vi.stubEnv("VITE_RDK_DEVELOPMENT_BUILD", build);
+      const h = setUpPanel({ daemon_status: fails("daemon 未运行") });
+      await refreshDaemonStatus(h.p);
+      expect(h.byId("daemon-dev-hint").hidden, build).toBe(hidden);
+    }
+    vi.unstubAllEnvs();
+  });
+
   it.each([
     ["2.0.0-beta.9", false],
     ["2.0.0-beta.11", true],
