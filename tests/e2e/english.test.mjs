@@ -81,7 +81,7 @@ async function showTab(tab) {
   await run(`document.querySelector('.tab[data-tab="' + arguments[0] + '"]').click(); window.scrollTo(0, 0);`, [tab]);
 }
 
-const signIn = (password) => signInAtGate(app, EMAIL, password, "Sign in");
+const signIn = (password) => signInAtGate(app, EMAIL, password, "Sign In");
 
 before(async () => {
   home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-english-e2e-"));
@@ -167,7 +167,7 @@ test("the workbench page", async () => {
 test("the settings page", async () => {
   await showTab("settings");
   await waitFor(async () => (await text("about-app")).startsWith("Roamdesk Linux "), { what: "the About card" });
-  await waitFor(async () => (await text("phones-note")) === "No phone has joined yet", { what: "the phones card" });
+  await waitFor(async () => (await text("phones-note")) === "No phone has connected yet", { what: "the phones card" });
   assert.match(await text("daemon-facts"), /^Up \d+ s · start count 1 · v/);
   await pageIsEnglish("settings");
 });
@@ -177,8 +177,8 @@ test("a phone joins: the panel tells, and while the window is hidden a desktop n
   const code = await loginCodeShows(app, null, "the sign-in QR code");
   const redeemed = await backend.request("POST", "/stand-in/redeem", { ticket: code.searchParams.get("t"), label: "Pixel 8" });
   assert.equal(redeemed.status, 200);
-  await waitFor(async () => (await text("qr-hint")) === "📱 Pixel 8 joined", { what: "the joined phone" });
-  assert.ok((await run("return window.seenToasts")).includes("Pixel 8 scanned the code and joined"));
+  await waitFor(async () => (await text("qr-hint")) === "📱 Pixel 8 connected", { what: "the joined phone" });
+  assert.ok((await run("return window.seenToasts")).includes("Pixel 8 scanned the code and connected"));
   await run(`document.getElementById("qr-hint").scrollIntoView({ block: "center" })`);
   await pageIsEnglish("phone-joined");
 
@@ -190,7 +190,7 @@ test("a phone joins: the panel tells, and while the window is hidden a desktop n
     headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
     body: JSON.stringify({ pairType: "p2p" }),
   });
-  await waitFor(() => notices.sent().some((sent) => sent.title === "Phone joined"), { what: "the notice" });
+  await waitFor(() => notices.sent().some((sent) => sent.title === "Phone connected"), { what: "the notice" });
   // This desktop has no tray host: the first hide also said how to get back.
   assert.deepEqual(notices.sent(), [
     {
@@ -199,13 +199,13 @@ test("a phone joins: the panel tells, and while the window is hidden a desktop n
       title: "Roamdesk is still running",
       body: "This desktop shows no tray icons. Open Roamdesk again from the app list to get back to the main window.",
     },
-    { app: "Roamdesk", icon: "", title: "Phone joined", body: "Connection: P2P direct" },
+    { app: "Roamdesk", icon: "", title: "Phone connected", body: "Connected directly" },
   ]);
 });
 
 test("the tray menu", async () => {
-  await waitFor(async () => (await trayMenu(app))[0]?.label === "Status: P2P direct", { what: "the status line" });
+  await waitFor(async () => (await trayMenu(app))[0]?.label === "Status: Connected directly", { what: "the status line" });
   const labels = (await trayMenu(app)).map((item) => item.label);
   fs.writeFileSync(path.join(artifactsDir, "english-tray-menu.txt"), `${labels.join("\n")}\n`);
-  assert.deepEqual(labels, ["Status: P2P direct", "", "Connect", "Disconnect", "Open workbench", "", "Open main window", "Quit"]);
+  assert.deepEqual(labels, ["Status: Connected directly", "", "Connect", "Disconnect", "Open Workbench", "", "Open Main Window", "Quit"]);
 });

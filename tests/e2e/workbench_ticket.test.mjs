@@ -97,9 +97,9 @@ describe("the workbench ticket", () => {
     assert.equal(other.heard(), "");
   }
 
-  test("the panel's link opens it signed in, on the address of our workbench", async () => {
+  test("the panel's link shows the address without the ticket and opens it signed in, on the address of our workbench", async () => {
     const link = await app.driver.execute("return document.getElementById('local-url').textContent");
-    assert.match(link, new RegExp(`^http://localhost:${port}/api/auth/auto\\?ticket=`));
+    assert.equal(link, `http://localhost:${port}/`);
     await opensSignedIn(() => app.driver.execute("document.getElementById('local-url').click()"));
   });
 

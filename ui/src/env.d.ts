@@ -6,6 +6,8 @@ interface ImportMetaEnv {
   readonly VITE_RDK_BACKEND_PROJECT_URL?: string;
   readonly VITE_RDK_BACKEND_PUBLISHABLE_KEY?: string;
   readonly VITE_RDK_ACCOUNT_CLAIM_URL?: string;
+  // "ON" when the development fallback is on (RDK_DEV_CHECKOUT_FALLBACK).
+  readonly VITE_RDK_DEVELOPMENT_BUILD?: string;
 }
 
 interface ImportMeta {

@@ -25,7 +25,8 @@ type FailureText = (values: { error: string }) => string;
 function steps(p: Panel, email: string, password: string): [FailureText, () => Promise<unknown>][] {
   return [
     // Becomes the panel's session: the one that stays.
-    [texts.sign_in_failed, () => accountSignIn(email, password)],
+    // Only the password was asked for: a refusal names that.
+    [texts.sign_in_failed, () => accountSignIn(email, password).catch(() => Promise.reject(texts.wrong_password()))],
     [texts.phones_sign_out_failed, endOtherSessions],
     [texts.phones_sign_out_unbound, () => rebindDaemon(p, email, password)],
     [texts.phones_sign_out_unbound, () => restartRunningDataPlane(p)],

@@ -1,7 +1,7 @@
 import * as texts from "../generated/texts";
 import { renderAccountCard } from "../account/account-card";
 import { renderPhonesCard } from "../account/phones-card";
-import { expectedDaemonVersion, publicAccessBaseUrl } from "../runtime/config";
+import { developmentBuild, expectedDaemonVersion, publicAccessBaseUrl } from "../runtime/config";
 import {
   accessUrlText,
   adminUserText,
@@ -64,6 +64,7 @@ export function renderStatus(p: Panel): void {
   else if (vm.busyText !== null) setText(el.connect, vm.busyText);
 
   setVisible(el.daemonBanner, !vm.daemonReachable);
+  setVisible(el.daemonDevHint, developmentBuild());
   setText(el.daemonCurVer, vm.daemonStatus?.version || "?");
   setText(el.daemonNewVer, expectedDaemonVersion);
   const outdated =

@@ -2,6 +2,7 @@ import * as texts from "../generated/texts";
 import { errorText, invoke } from "../runtime/bridge";
 import { connectFlow, disconnectFlow } from "./connect-flow";
 import { withBusyButton } from "../runtime/busy-button";
+import { localConsoleUrl } from "../model/connection-info";
 import type { Panel } from "../runtime/panel";
 import { refreshDaemonStatus } from "../polls/refresh";
 import { requestProviderScan } from "../polls/provider-scan";
@@ -36,11 +37,11 @@ function connectOrDisconnect(p: Panel): void {
   void (running ? disconnectFlow(p) : connectFlow(p, true));
 }
 
+// The row shows the address alone; the console gets it with the auto-login ticket.
 function openLocalUrl(p: Panel): void {
-  const url = p.el.localUrl.textContent ?? "";
-  if (url === "" || url === "—") return;
+  if (p.el.localUrl.disabled) return;
   void requestProviderScan(p);
-  invoke("console_open", { url }).catch((reason) => p.showToast(texts.open_workbench_failed({ error: errorText(reason) })));
+  invoke("console_open", { url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) => p.showToast(texts.open_workbench_failed({ error: errorText(reason) })));
 }
 
 export function wireHome(p: Panel): void {

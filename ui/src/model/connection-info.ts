@@ -15,10 +15,12 @@ export interface WorkbenchInputs {
 
 const NONE = "—";
 
+const workbenchBase = (config: WorkbenchConfig | null) => `http://localhost:${config?.ui?.port ?? 3001}`;
+
+// The address the console opens: signed in by the auto-login ticket when there is one.
 export function localConsoleUrl(config: WorkbenchConfig | null): string {
-  const port = config?.ui?.port ?? 3001;
   const token = config?.ui?.autoLoginToken;
-  const base = `http://localhost:${port}`;
+  const base = workbenchBase(config);
   // encodeURIComponent keeps exactly A-Z a-z 0-9 - _ . ! ~ * ' ( ) and writes upper-case hex.
   return token ? `${base}/api/auth/auto?ticket=${encodeURIComponent(token)}` : base;
 }
@@ -42,11 +44,12 @@ export function accessUrlText(publicAccessBaseUrl: string): string {
   return texts.access_url({ url: publicAccessBaseUrl });
 }
 
-// The local workbench URL, or null while no workbench answers.
+// The local workbench's address, or null while no workbench answers. It leaves the ticket out:
+// the page ends up in screen shares and screenshots, and a click opens the console with it.
 export function localUrlText(vm: WorkbenchInputs): string | null {
   const workbench = vm.workbenchStatus;
   if (workbench?.healthy !== true && workbench?.running !== true) return null;
-  return localConsoleUrl(vm.workbenchConfig);
+  return `${workbenchBase(vm.workbenchConfig)}/`;
 }
 
 export function workbenchStateText(vm: WorkbenchInputs, now: number): string {

@@ -63,11 +63,11 @@ export function statusSubLine(status: DaemonStatus | null): string {
   const parts: string[] = [];
   if (phoneConnected(status)) {
     const relayAddr = status?.transport?.relayAddr;
-    if (status?.transport?.pairType === "relay" && relayAddr) parts.push(`relay ${relayAddr}`);
+    if (status?.transport?.pairType === "relay" && relayAddr) parts.push(texts.status_sub_relay({ address: relayAddr }));
     const rtt = finiteRtt(status);
-    if (rtt !== null) parts.push(`RTT ${rtt} ms`);
+    if (rtt !== null) parts.push(texts.status_sub_rtt({ rtt }));
   }
   const deviceId = status?.network?.deviceId;
-  if (deviceId) parts.push(`deviceId ${deviceId.slice(0, 8)}…`);
+  if (deviceId) parts.push(texts.status_sub_device({ id: deviceId.slice(0, 8) }));
   return parts.join(" · ");
 }

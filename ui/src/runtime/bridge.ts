@@ -1,3 +1,5 @@
+import { readReply } from "../model/records";
+
 // The only door to the native side: the frozen `window.roamdesk` object the shell injects.
 
 export interface RoamdeskApi {
@@ -28,8 +30,9 @@ export function errorText(reason: unknown): string {
   return String(reason);
 }
 
+// Replies are read as their records (model/records) before anything else sees them.
 export async function invoke<T = unknown>(command: string, args?: object): Promise<T> {
-  return (await api().invoke(command, args)) as T;
+  return readReply(command, await api().invoke(command, args)) as T;
 }
 
 export async function listen(event: string, handler: (payload: unknown) => void): Promise<number> {

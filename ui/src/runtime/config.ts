@@ -18,5 +18,9 @@ export const backendPublishableKey =
   runtimeBackend?.key || env.VITE_RDK_BACKEND_PUBLISHABLE_KEY || "sb_publishable_roamdesk_demo_key_0000000000000";
 export const accountClaimUrl = env.VITE_RDK_ACCOUNT_CLAIM_URL || "https://roamdesk.io/account";
 
+// A build that may look into a checkout (the development fallback on): its hints for developers
+// show; a package's do not.
+export const developmentBuild = (): boolean => env.VITE_RDK_DEVELOPMENT_BUILD === "ON";
+
 // The daemon release this panel was built with; older daemons get the upgrade banner.
 export const expectedDaemonVersion = "2.0.0-beta.11";

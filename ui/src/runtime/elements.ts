@@ -22,6 +22,7 @@ export function findElements(doc: Document) {
       settings: element("page-settings"),
     },
     daemonBanner: element("daemon-banner"),
+    daemonDevHint: element("daemon-dev-hint"),
     installDaemon: button("btn-install-daemon"),
     upgradeBanner: element("daemon-upgrade-banner"),
     daemonCurVer: element("daemon-cur-ver"),

@@ -31,6 +31,9 @@ export function renderPages(p: Panel): void {
     const selected = button.dataset.tab === p.vm.activeTab;
     button.classList.toggle("active", selected);
     if (button.getAttribute("aria-selected") !== String(selected)) button.setAttribute("aria-selected", String(selected));
+    // Roving focus: only the chosen tab is in the Tab order.
+    const tabIndex = selected ? 0 : -1;
+    if (button.tabIndex !== tabIndex) button.tabIndex = tabIndex;
   }
   if (page === "permission") setText(el.permState, permStateText(p.vm.fdaState));
 }

@@ -11,15 +11,16 @@ export function doctorText(report: DoctorReport | null): string {
   if (!report) return texts.doctor_not_run();
   const state = report.transport?.running === true ? texts.doctor_running() : texts.status_offline();
   const lines = [texts.doctor_data_plane({ state }), "", texts.doctor_relays_heading()];
-  for (const relay of Array.isArray(report.turn) ? report.turn : []) {
-    const latency = typeof relay?.latencyMs === "number" ? `${relay.latencyMs} ms` : texts.doctor_unreachable();
-    lines.push(texts.doctor_relay({ name: relay?.name ?? "", host: relay?.host ?? "", latency }));
+  for (const relay of report.turn ?? []) {
+    const latency = typeof relay.latencyMs === "number" ? `${relay.latencyMs} ms` : texts.doctor_unreachable();
+    lines.push(texts.doctor_relay({ name: relay.name ?? "", host: relay.host ?? "", latency }));
   }
   return lines.join("\n");
 }
 
 export function renderDoctor(p: Panel): void {
   setText(p.el.doctorBody, doctorText(p.vm.doctorReport));
+  p.el.doctorBody.classList.toggle("idle", !p.vm.doctorReport);
 }
 
 // A failed check keeps the last report on screen.

@@ -48,14 +48,12 @@ export function providerRow(doc: Document, provider: Provider): HTMLElement {
     if (index > 0) row.append(" ");
     row.append(element(doc, "span", badge.text, badge.ok ? "badge ok" : "badge"));
   });
-  row.append(
-    doc.createElement("br"),
-    element(doc, "code", provider.host ?? ""),
-    " · ",
-    provider.model || texts.provider_default_model(),
-    " · ",
-    element(doc, "code", provider.tokenPreview ?? ""),
-  );
+  // An empty host or key is left out, not drawn as an empty code box.
+  const parts: (string | HTMLElement)[] = [];
+  if (provider.host) parts.push(element(doc, "code", provider.host));
+  parts.push(provider.model || texts.provider_default_model());
+  if (provider.tokenPreview) parts.push(element(doc, "code", provider.tokenPreview));
+  row.append(doc.createElement("br"), ...parts.flatMap((part, index) => (index > 0 ? [" · ", part] : [part])));
   return row;
 }
 
@@ -82,9 +80,5 @@ export function renderProviders(p: Panel): void {
   const config = p.vm.workbenchConfig;
   setVisible(p.el.providerAuth, platformTexts().providerConsent && providerConsentNeeded(config));
   setVisible(p.el.claudeMissing, claudeMissing(config));
-  const providers = Array.isArray(config?.providers) ? config.providers : [];
-  renderProviderList(
-    p.el.providerList,
-    providers.filter((entry) => typeof entry === "object" && entry !== null),
-  );
+  renderProviderList(p.el.providerList, config?.providers ?? []);
 }

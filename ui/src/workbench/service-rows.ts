@@ -8,21 +8,16 @@ export function serviceDisplayName(name: string, port: number | undefined): stri
   return Number.isInteger(port) && name.endsWith(`:${port}`) ? texts.service_web({ port: String(port) }) : name;
 }
 
-// The daemon's replies are not checked member by member: a name may come as anything.
-function nameOf(record: { name?: unknown }): string {
-  return typeof record.name === "string" ? record.name : String(record.name ?? "");
-}
-
 export function mountedServiceText(service: Service): string {
-  const name = nameOf(service);
-  if (service.builtin === true) return texts.service_builtin({ name, url: service.url ?? "" });
+  if (service.builtin === true) return texts.service_builtin({ name: texts.workbench(), url: service.url ?? "" });
+  const name = service.name ?? "";
   const target = service.url ? service.url : `:${service.externalPort ?? ""}`;
   const row = { name: serviceDisplayName(name, service.localPort), port: service.localPort ?? "", target };
   return service.running === true ? `${row.name} · 127.0.0.1:${row.port} → ${target}` : texts.service_pending(row);
 }
 
 export function candidateText(candidate: Candidate): string {
-  return serviceDisplayName(nameOf(candidate), candidate.localPort);
+  return serviceDisplayName(candidate.name ?? "", candidate.localPort);
 }
 
 // Only web services can be opened in the phone's browser.

@@ -2,19 +2,15 @@ import * as texts from "../generated/texts";
 import { errorText, invoke } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
-import type { Candidate, Service } from "../model/records";
+import type { Candidate, CandidatesReply, ServicesReply } from "../model/records";
 import { mountedToast } from "./service-rows";
 
 // The card "服务挂载": what the daemon has mounted, what it found, mount and unmount. Each refresh
 // replaces both lists in the view-model with its own replies.
 
-function objects<T>(list: unknown[]): T[] {
-  return list.filter((entry): entry is T => typeof entry === "object" && entry !== null);
-}
-
-function listOf(reply: unknown, member: string): unknown[] {
-  const list = (reply as Record<string, unknown> | null)?.[member];
-  if (!Array.isArray(list)) throw texts.reply_lacks_list({ member });
+// The replies come as their records (model/records): a list that was not one is missing.
+function listOf<T>(list: T[] | undefined, member: string): T[] {
+  if (!list) throw texts.reply_lacks_list({ member });
   return list;
 }
 
@@ -25,11 +21,14 @@ function valueOf<T>(outcome: PromiseSettledResult<T>): T {
 
 // Waits for both calls even when one fails early, so a refresh never outlives its promise.
 export async function refreshServices(p: Panel): Promise<void> {
-  const [listed, discovered] = await Promise.allSettled([invoke("daemon_services"), invoke("daemon_services_discover")]);
+  const [listed, discovered] = await Promise.allSettled([
+    invoke<ServicesReply | null>("daemon_services"),
+    invoke<CandidatesReply | null>("daemon_services_discover"),
+  ]);
   try {
     p.vm.services = {
-      mounted: objects<Service>(listOf(valueOf(listed), "services")),
-      candidates: objects<Candidate>(listOf(valueOf(discovered), "candidates")),
+      mounted: listOf(valueOf(listed)?.services, "services"),
+      candidates: listOf(valueOf(discovered)?.candidates, "candidates"),
     };
   } catch (reason) {
     // The candidates stay as they were: a failed listing says nothing new about them.

@@ -1,4 +1,5 @@
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -64,6 +65,8 @@ beforeAll(async () => {
   dataDir = mkdtempSync(join(tmpdir(), "rdk-panel-dist-"));
   profileDir = mkdtempSync(join(tmpdir(), "rdk-panel-profile-"));
   await build({ root: uiDir, logLevel: "warn", build: { outDir: dataDir, emptyOutDir: true } });
+  // Served beside the panel, so the page's own policy lets it load.
+  copyFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), join(dataDir, "axe.min.js"));
   server = await serveDirectory(dataDir);
   context = await chromium.launchPersistentContext(profileDir, {
     executablePath: "/usr/bin/chromium",
@@ -87,8 +90,10 @@ interface Opened {
 
 // `platform`: what the shell says it runs on (none: the macOS shell). The shell's page script
 // also marks the root element, which WebKit has made by then; Chromium makes it later.
-async function open(script: Script, platform?: string): Promise<Opened> {
+// `language`: the shell's choice, with the page it serves for it (none: Chinese).
+async function open(script: Script, platform?: string, language?: "en"): Promise<Opened> {
   const page = await context.newPage();
+  if (language) await page.addInitScript((name) => Object.defineProperty(window, "roamdeskLanguage", { value: name }), language);
   if (platform) {
     await page.addInitScript((name) => {
       Object.defineProperty(window, "roamdeskPlatform", { value: name });
@@ -105,7 +110,7 @@ async function open(script: Script, platform?: string): Promise<Opened> {
     if (message.type() === "error") problems.push(message.text());
   });
   await page.addInitScript(installFakePageApi, { ...commonReplies, ...script });
-  await page.goto(`${server.origin}/`);
+  await page.goto(`${server.origin}/${language ? `index.${language}.html` : ""}`);
   return { page, problems };
 }
 
@@ -471,6 +476,105 @@ describe("panel in the desktop's light and dark themes, at scale 1 and 2", () =>
     expect(await style(page, ":root", "color-scheme")).toBe("light");
     expect(await style(page, ".perm-logo", "content")).not.toMatch(/motif-white/);
     await shoot(page, "theme-dark-desktop-macos-home");
+    await page.close();
+  });
+});
+
+describe("accessibility: axe-core's WCAG A/AA and best-practice rules", () => {
+  const signedOutP2P = daemonWith({ running: true, peerState: "connected", pairType: "p2p", rttMs: 12 });
+  const ready = (page: Page) => page.locator("#lamp[data-state='p2p']").waitFor();
+  const toTab = (tab: string) => async (page: Page) => {
+    await ready(page);
+    await page.locator(`.tab[data-tab="${tab}"]`).click();
+  };
+  const pages: Array<{ name: string; script: Script; show: (page: Page) => Promise<unknown>; platform?: string }> = [
+    { name: "home", script: signedOutP2P, show: (page) => page.locator("#qr-gate").waitFor(), platform: "linux" },
+    {
+      name: "home without a daemon",
+      script: { daemon_status: { error: "no daemon" }, console_status: { error: "no workbench" } },
+      show: (page) => page.locator("#daemon-banner").waitFor(),
+      platform: "linux",
+    },
+    {
+      name: "workbench",
+      script: {
+        ...signedOutP2P,
+        daemon_services: { value: { services: [{ name: "localhost:8888", localPort: 8888, externalPort: 20001, running: true }] } },
+        daemon_services_discover: { value: { candidates: [{ name: "localhost:5173", localPort: 5173, kind: "website" }] } },
+        daemon_doctor: { value: { transport: { running: true }, turn: [{ name: "tokyo", host: "turn-tyo.roamdesk.io:3478", latencyMs: 42 }] } },
+      },
+      show: async (page) => {
+        await toTab("details")(page);
+        await page.locator("#doctor-body", { hasText: "tokyo" }).waitFor();
+      },
+      platform: "linux",
+    },
+    {
+      name: "settings",
+      script: signedOutP2P,
+      show: async (page) => (await toTab("settings")(page), page.locator("#about-app").waitFor()),
+      platform: "linux",
+    },
+    // The permission page exists only where Full Disk Access does (the macOS shell).
+    {
+      name: "permission lock",
+      script: { ...signedOutP2P, probe_full_disk_access: { value: { fda: "denied" } } },
+      show: (page) => page.locator("#page-permission").waitFor(),
+    },
+  ];
+
+  for (const language of [undefined, "en"] as const) {
+    for (const { name, script, show, platform } of pages) {
+      it(`${name}, ${language ?? "zh-CN"}`, async () => {
+        const { page, problems } = await open(script, platform, language);
+        await show(page);
+        await page.waitForFunction(() => document.getAnimations().length === 0);
+        await page.addScriptTag({ url: "/axe.min.js" });
+        // Linux follows the desktop's theme: both are checked there.
+        for (const colorScheme of platform ? (["light", "dark"] as const) : (["light"] as const)) {
+          await page.emulateMedia({ colorScheme });
+          const violations = await page.evaluate(async () => {
+            const axe = (window as any).axe;
+            const tags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-practice"];
+            const { violations } = await axe.run(document, { runOnly: { type: "tag", values: tags } });
+            return violations.map((v: any) => `${v.id}: ${v.nodes.map((n: any) => n.target.join(" ")).join(", ")}`);
+          });
+          expect(violations, colorScheme).toEqual([]);
+        }
+        expect(problems).toEqual([]);
+        await page.close();
+      });
+    }
+  }
+
+  it("moves along the tabs with the arrows, Home and End, with one tab in the Tab order and the focus drawn", async () => {
+    const { page, problems } = await open(signedOutP2P, "linux");
+    await ready(page);
+    const state = () =>
+      page.evaluate(() => ({
+        focused: document.activeElement?.id,
+        selected: document.querySelector('[role="tab"][aria-selected="true"]')?.id,
+        inTabOrder: [...document.querySelectorAll<HTMLElement>('[role="tab"]')].filter((tab) => tab.tabIndex === 0).map((tab) => tab.id),
+        shown: document.querySelector<HTMLElement>('[role="tabpanel"]:not([hidden])')?.id,
+      }));
+    await page.keyboard.press("Tab");
+    expect(await state()).toEqual({ focused: "tab-home", selected: "tab-home", inTabOrder: ["tab-home"], shown: "page-home" });
+    expect(await style(page, "#tab-home", "outline-style")).toBe("solid");
+    for (const [key, tab] of [
+      ["ArrowRight", "details"],
+      ["ArrowRight", "settings"],
+      ["ArrowRight", "home"],
+      ["ArrowLeft", "settings"],
+      ["Home", "home"],
+      ["End", "settings"],
+    ]) {
+      await page.keyboard.press(key);
+      expect(await state(), key).toEqual({ focused: `tab-${tab}`, selected: `tab-${tab}`, inTabOrder: [`tab-${tab}`], shown: `page-${tab}` });
+    }
+    // Tab leaves the bar for the page instead of visiting the other tabs.
+    await page.keyboard.press("Tab");
+    expect(await page.evaluate(() => document.activeElement?.closest('[role="tabpanel"]')?.id)).toBe("page-settings");
+    expect(problems).toEqual([]);
     await page.close();
   });
 });

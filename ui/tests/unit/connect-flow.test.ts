@@ -97,8 +97,8 @@ describe("connect", () => {
   });
 
   it.each([
-    ["组件下载中断", "工作台组件下载失败：组件下载中断（不影响手机连接；检查网络后从设置页重试）"],
-    ["node 未找到", "工作台启动失败：node 未找到（不影响手机连接；重试可从设置页手动启动）"],
+    ["组件下载中断", "工作台组件下载失败：组件下载中断（不影响手机连接；检查网络后断开再连接即可重试）"],
+    ["node 未找到", "工作台启动失败：node 未找到（不影响手机连接；断开再连接即可重试）"],
   ])("words a failed workbench start %s", async (error, toast) => {
     const h = setUpPanel({ console_start: fails(error) });
     await readyPanel(h);
@@ -288,7 +288,7 @@ describe("automatic workbench start", () => {
 
     start.reject("组件校验失败");
     await settle();
-    expect(h.toasts).toEqual(["工作台组件下载失败：组件校验失败（检查网络后可从设置页重试）"]);
+    expect(h.toasts).toEqual(["工作台组件下载失败：组件校验失败（检查网络后断开再连接即可重试）"]);
     expect(h.p.vm.busy).toBe(false);
   });
 

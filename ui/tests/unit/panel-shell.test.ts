@@ -26,6 +26,16 @@ describe("status rendering", () => {
     expect(h.byId("daemon-facts").textContent).toBe("后台服务未运行。点主页「安装后台服务」后回来查看。");
   });
 
+  it("shows the developer's way to start a daemon only in a development build", async () => {
+    for (const [build, hidden] of [["OFF", true], ["ON", false]] as const) {
+      vi.stubEnv("VITE_RDK_DEVELOPMENT_BUILD", build);
+      const h = setUpPanel({ daemon_status: fails("daemon 未运行") });
+      await refreshDaemonStatus(h.p);
+      expect(h.byId("daemon-dev-hint").hidden, build).toBe(hidden);
+    }
+    vi.unstubAllEnvs();
+  });
+
   it.each([
     ["2.0.0-beta.9", false],
     ["2.0.0-beta.11", true],
@@ -128,7 +138,7 @@ describe("status rendering", () => {
     const h = setUpPanel({ console_status: () => (fail ? Promise.reject("manager 无响应") : { running: true, healthy: true }) });
     h.p.vm.autoWorkbenchStartTried = true;
     await refreshWorkbench(h.p);
-    expect(h.byId("local-url").textContent).toBe("http://localhost:3001/api/auth/auto?ticket=tk%2F1");
+    expect(h.byId("local-url").textContent).toBe("http://localhost:3001/");
     fail = true;
     await refreshWorkbench(h.p);
     expect(h.byId("cloud-state").textContent).toBe("manager 无响应");
@@ -148,7 +158,7 @@ describe("status rendering", () => {
 });
 
 describe("connection card controls", () => {
-  it("unmasks the password, opens the local URL and dismisses the first password", async () => {
+  it("unmasks the password, opens the local URL signed in without showing the ticket, and dismisses the first password", async () => {
     const h = setUpPanel();
     wireHome(h.p);
     h.p.vm.autoWorkbenchStartTried = true;
@@ -159,6 +169,8 @@ describe("connection card controls", () => {
     expect(h.byId("admin-pw").textContent).toBe("pw");
     expect(h.byId("pw-toggle").textContent).toBe("隐藏");
 
+    expect(h.byId("local-url").textContent).toBe("http://localhost:3001/");
+    expect(document.body.textContent).not.toMatch(/tk\/1|tk%2F1|ticket/);
     h.byId("local-url").click();
     await settle();
     expect(h.calls.at(-1)).toEqual({ command: "console_open", args: { url: "http://localhost:3001/api/auth/auto?ticket=tk%2F1" } });

@@ -47,7 +47,7 @@ describe("daemonFacts", () => {
       "contract port free again",
       { version: "2.0.0", ports: { onContract: false, control: 19627, discovery: 19628, contractFree: { control: true } } },
       "运行 — · v2.0.0",
-      "端口已偏移（控制 19627 / 发现 19628）：契约端口现空闲，点上方「升级后台服务」即可归位。",
+      "端口已偏移（控制 19627 / 发现 19628）：契约端口现空闲，点主页「一键升级后台服务」即可归位。",
       null,
     ],
     ["no account token", { version: "2.0.0", auth: { hasToken: false } }, "运行 — · v2.0.0", null, "尚未绑定账号：登录后手机才能接入。"],

@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { mountedServiceText } from "../../src/workbench/service-rows";
 import {
   dataPlaneText,
   linkText,
@@ -103,5 +104,19 @@ describe("connection card rows", () => {
     expect(passwordView(config, false)).toEqual({ text: "••••••••••", masked: true, toggleText: "显示", toggleEnabled: true });
     expect(passwordView(config, true)).toEqual({ text: "s3cret", masked: false, toggleText: "隐藏", toggleEnabled: true });
     expect(passwordView(null, true)).toEqual({ text: "（未设置——连接后自动生成）", masked: false, toggleText: "显示", toggleEnabled: false });
+  });
+});
+
+describe("in English", () => {
+  beforeEach(() => void (window.roamdeskLanguage = "en"));
+  afterEach(() => void delete window.roamdeskLanguage);
+
+  it("words the transports plainly and the status line from the catalog", () => {
+    const relayed = running({ peerState: "connected", pairType: "relay", relayAddr: "turn.rdk:3478", rttMs: 48 });
+    const inputs: StatusInputs = { daemonReachable: true, daemonStatus: relayed, workbenchStatus: null, connectStartedAt: null };
+    expect(computeStatus(inputs, NOW).text).toBe("Connected via relay");
+    expect(computeStatus({ ...inputs, daemonStatus: running({ peerState: "connected", pairType: "p2p" }) }, NOW).text).toBe("Connected directly");
+    expect(statusSubLine(relayed)).toBe("Relay turn.rdk:3478 · RTT 48 ms · Device ID dev-abcd…");
+    expect(mountedServiceText({ name: "工作台", url: "https://t.test/d/1", builtin: true })).toBe("Workbench · https://t.test/d/1 (built in)");
   });
 });

@@ -42,10 +42,11 @@ describe("provider rows", () => {
       providers: [
         { label: "<b>x</b>", source: "shell", isDefault: true, host: "api.example.test", tokenPreview: "sk-ant…abcd" },
         { label: "Kimi", source: "cc-switch", isDefault: false, host: "<i>h</i>", model: "kimi-k2" },
+        { label: "m-1", source: "shell", host: "", tokenPreview: "" },
       ],
     });
     const list = h.byId("provider-list");
-    const [first, second] = Array.from(list.children) as HTMLElement[];
+    const [first, second, third] = Array.from(list.children) as HTMLElement[];
     expect(first.textContent).toBe("<b>x</b> 默认 终端环境api.example.test · 默认模型 · sk-ant…abcd");
     expect(first.querySelector("b")?.textContent).toBe("<b>x</b>");
     expect(Array.from(first.querySelectorAll(".badge")).map((b) => [b.textContent, b.classList.contains("ok")])).toEqual([
@@ -54,7 +55,11 @@ describe("provider rows", () => {
     ]);
     expect(Array.from(first.querySelectorAll("code")).map((c) => c.textContent)).toEqual(["api.example.test", "sk-ant…abcd"]);
     expect(first.querySelector("br")).not.toBeNull();
-    expect(second.textContent).toBe("Kimi cc-switch<i>h</i> · kimi-k2 · ");
+    // An empty host or key is left out, with its separator, not drawn as an empty code box.
+    expect(second.textContent).toBe("Kimi cc-switch<i>h</i> · kimi-k2");
+    expect(second.querySelectorAll("code")).toHaveLength(1);
+    expect(third.textContent).toBe("m-1 终端环境默认模型");
+    expect(third.querySelectorAll("code")).toHaveLength(0);
     expect(list.querySelectorAll("i, b b")).toHaveLength(0);
     expect(list.classList.contains("muted")).toBe(false);
   });
@@ -130,7 +135,7 @@ describe("requestProviderScan", () => {
   });
 
   it.each<[string, () => unknown, string]>([
-    ["refused", () => ({ ok: true, granted: false }), "未完成授权——本次开机不再自动询问，可在设置页随时手动重试"],
+    ["refused", () => ({ ok: true, granted: false }), "未完成授权——本次开机不再自动询问，可在工作台页随时手动重试"],
     ["failed", fails("roamdesk-ui-manager 输出异常（退出码 1）"), "roamdesk-ui-manager 输出异常（退出码 1）"],
   ])("a %s scan tells the user", async (_case, reply, toast) => {
     const h = setUpPanel({ console_scan: reply });

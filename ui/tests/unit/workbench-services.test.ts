@@ -43,7 +43,8 @@ describe("service texts", () => {
       { name: "工作台", url: "https://t.test/d/1", builtin: true, localPort: 0, externalPort: 443, running: true },
       "工作台 · https://t.test/d/1（内建）",
     ],
-    ["built-in without address", { name: "工作台", builtin: true, running: false }, "工作台 · （内建）"],
+    // The built-in service is named from the catalog, whatever the daemon calls it.
+    ["built-in without address", { name: "console", builtin: true, running: false }, "工作台 · （内建）"],
     [
       "running with address",
       { name: "localhost:5173", url: "https://t.test/d/1:20002", localPort: 5173, externalPort: 20002, running: true },
@@ -125,10 +126,13 @@ describe("refreshServices", () => {
 
   it("shows texts from the daemon as text, never as markup", async () => {
     const h = setUpPanel(
-      listing([{ name: "<img src=x onerror=alert(1)>", builtin: true }], [{ name: "<b>x</b>", localPort: 1 }, { name: 8080, localPort: 8080 }]),
+      listing(
+        [{ name: "<img src=x onerror=alert(1)>", localPort: 9000, externalPort: 20003, running: true }],
+        [{ name: "<b>x</b>", localPort: 1 }, { name: 8080, localPort: 8080 }],
+      ),
     );
     await refreshServices(h.p);
-    expect(rows(h, "svc-mounted")[0].text).toBe("<img src=x onerror=alert(1)> · （内建）");
+    expect(rows(h, "svc-mounted")[0].text).toBe("<img src=x onerror=alert(1)> · 127.0.0.1:9000 → :20003");
     expect(rows(h, "svc-candidates").map((row) => row.text)).toEqual(["<b>x</b>", "8080"]);
     expect(h.byId("page-details").querySelectorAll("img, b")).toHaveLength(0);
   });
