@@ -5,7 +5,7 @@ import { backendClient } from "../../src/session/backend-client";
 import { daemonSessionKey, jwtPayload } from "../../src/session/daemon-session";
 import { keepSessionAlive } from "../../src/session/keep-alive";
 import { sessionAccessToken, sessionUserId } from "../../src/session/panel-session";
-import { firstPresent } from "../../src/account/sign-in";
+import { firstPresent } from "../../src/session/account-owner";
 import { accountTelemetryOptIn } from "../../src/session/account-telemetry";
 import { refreshDaemonStatus } from "../../src/polls/refresh";
 import { connectFlow } from "../../src/home/connect-flow";
@@ -233,7 +233,7 @@ describe("sign-out when the backend fails", () => {
 
     // The backend answers again, long after the panel's access token ran out.
     failing.mockRestore();
-    h.p.vm.unendedSession = { ...h.p.vm.unendedSession!, exp: 1 };
+    h.p.vm.unendedSessions = [{ ...h.p.vm.unendedSessions[0], exp: 1 }];
     const served = (await backend.requests()).length;
     await retry("已在服务端结束此账号的全部会话（包括后台服务的会话）");
     expect(h.byId("signout-unended").hidden).toBe(true);
@@ -342,7 +342,7 @@ describe("the QR area's re-binding beside a sign-in", () => {
   afterEach(() => stopPairing(h.p));
   let h: Harness;
 
-  it("leaves the binding to a sign-in that is running", async () => {
+  it("waits for a sign-in that is running, and then finds the daemon bound", async () => {
     const { status, bind } = daemonOfAnotherAccount(true);
     const held = deferred();
     h = await panel({ daemon_status: status, daemon_bind_auth: async (args) => (await held.promise, bind(args)) });
@@ -352,9 +352,10 @@ describe("the QR area's re-binding beside a sign-in", () => {
     await vi.waitFor(() => expect(bindings(h)).toHaveLength(1), { timeout: 10_000 });
 
     await refreshDaemonStatus(h.p);
-    await keepPairing(h.p);
+    const pairing = keepPairing(h.p);
     held.resolve(null);
     await vi.waitFor(() => expect(h.byId("btn-login").textContent).toBe("登录"), { timeout: 10_000 });
+    await pairing;
     expect(bindings(h)).toHaveLength(1);
     expect(h.toasts).toEqual(["已登录 qr@roamdesk.test，设备已绑定账号"]);
   });
