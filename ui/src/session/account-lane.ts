@@ -78,7 +78,7 @@ export function signOutInLane<T>(owner: object, run: (op: Operation) => Promise<
   return entry.result as Promise<T>;
 }
 
-// Settles once every operation asked so far has finished (for tests and orderly ends).
-export function laneSettled(owner: object): Promise<void> {
-  return laneOf(owner).tail;
+// Whether nothing is under way or waiting.
+export function laneIdle(owner: object): boolean {
+  return laneOf(owner).entries.length === 0;
 }

@@ -97,6 +97,13 @@ function setSignedIn(p: AccountPanel, email: string): void {
   p.changes.announce("account");
 }
 
+// The session of another account that a sign-in replaced here: its sessions end as at a sign-out,
+// and are kept with the warning when the backend does not end them.
+async function endReplaced(p: AccountPanel, replaced: UnendedSession): Promise<void> {
+  const still = await endEverySession(replaced);
+  if (still) keepUnended(p, still);
+}
+
 async function mintQuietly(email: string, password: string): Promise<DaemonSession | null> {
   return mintDaemonSessionPatiently(email, password).catch((reason): null => {
     reportWarning(`daemon 专用会话铸建失败: ${errorText(reason)}`);
@@ -115,11 +122,13 @@ export function signIn(p: AccountPanel, email: string, password: string, follow:
 async function runSignIn(p: AccountPanel, op: Operation, email: string, password: string, follow: () => Promise<void>): Promise<boolean> {
   showPhase(p, "signingIn");
   const minted: UnendedSession[] = [];
+  const replaced = sessionToEnd();
   try {
     const signedInAs = await accountSignIn(email, password);
     const panelSession = sessionToEnd();
     if (panelSession) minted.push(panelSession);
     if (!op.current()) return endMinted(p, minted);
+    if (replaced && replaced.userId !== panelSession?.userId) await endReplaced(p, replaced);
     const daemonSession = await mintQuietly(email, password);
     if (daemonSession) minted.push(daemonSessionToEnd(daemonSession, panelSession));
     if (!op.current()) return endMinted(p, minted);
