@@ -157,6 +157,19 @@ describe("sign-in", () => {
     expect(h.byId("auth-email").textContent).toBe("ada@roamdesk.test");
   });
 
+  it("counts as signed in once the password is taken, before the daemon is bound", async () => {
+    const bind = deferred();
+    const h = await panel({ daemon_bind_auth: () => bind.promise });
+    type(h, "auth-email-input", "ada@roamdesk.test");
+    type(h, "auth-password-input", "s3cret");
+    h.byId("btn-login").click();
+    await vi.waitFor(() => expect(bindings(h)).toHaveLength(1), { timeout: 10_000 });
+    expect(h.p.vm.signedInEmail).toBe("ada@roamdesk.test");
+    expect(h.byId("auth-done").hidden).toBe(false);
+    bind.resolve({ ok: true });
+    await vi.waitFor(() => expect(h.toasts).toEqual(["已登录 ada@roamdesk.test，设备已绑定账号"]), { timeout: 10_000 });
+  });
+
   it.each([
     [["ada@x", "b@x", "c@x"], "ada@x"],
     [["  ", "b@x", "c@x"], "b@x"],
@@ -189,6 +202,32 @@ describe("sign-out", () => {
     expect(localStorage.getItem(daemonSessionKey())).toBeNull();
     expect((await refreshOf(daemonRefreshToken)).status).toBe(400);
     expect(h.byId("signout-unended").hidden).toBe(true);
+  });
+});
+
+describe("sign-out's global logout refused", () => {
+  const refusal = (status: number) => new Response(JSON.stringify({ msg: "refused" }), { status, headers: { "content-type": "application/json" } });
+  it.each([
+    ["401, an access token that ran out: it is renewed and the logout tried again", 401, 2],
+    ["403, a session that no longer exists: counts as ended", 403, 1],
+    ["404: counts as ended", 404, 1],
+  ])("%s", async (_, status, logouts) => {
+    const h = await panel();
+    await signInFromSettings(h, "ada@roamdesk.test");
+    const daemonRefreshToken = String(h.calls.find((c) => c.command === "daemon_bind_auth")!.args!.refreshToken);
+    const fetchThrough = globalThis.fetch;
+    let sent = 0;
+    vi.spyOn(globalThis, "fetch").mockImplementation((input, init) => {
+      if (!String(input instanceof Request ? input.url : input).includes("/logout")) return fetchThrough(input, init);
+      return ++sent === 1 ? Promise.resolve(refusal(status)) : fetchThrough(input, init);
+    });
+
+    await signOut(h.p);
+    expect(h.toasts.at(-1)).toBe("已退出登录（配置保留，重新登录即可恢复）");
+    expect(h.byId("signout-unended").hidden).toBe(true);
+    expect(sent).toBe(logouts);
+    // After the renewal the second logout ended them all, the daemon's too.
+    if (logouts === 2) expect((await refreshOf(daemonRefreshToken)).status).toBe(400);
   });
 });
 
