@@ -221,12 +221,15 @@ test("a sign-out the backend refused keeps its warning across a restart, and its
 });
 
 test("signing in again as the account a refused sign-out left replaces its warning and keeps the new sessions", async () => {
+  const signedIn = `已登录 ${EMAIL}，设备已绑定账号`;
+  const signIns = async () => (await run("return window.shownToasts")).filter((toast) => toast === signedIn).length;
   await signInFromSettings(PASSWORD);
-  await toastShown(`已登录 ${EMAIL}，设备已绑定账号`);
+  await toastShown(signedIn);
   await signOutRefused();
 
   await signInFromSettings(PASSWORD);
-  await waitFor(async () => (await text("auth-email")) === EMAIL && (await shown("auth-done")), { what: "the account signed in again" });
+  await waitFor(async () => (await signIns()) === 2, { what: "the second sign-in" });
+  assert.equal(await text("auth-email"), EMAIL);
   assert.equal(await shown("signout-unended"), false);
   const { bindAuth } = await daemonStats();
   const panelToken = await run(`return JSON.parse(localStorage.getItem(arguments[0])).access_token`, [`sb-${new URL(backend.url).origin}-auth-token`]);

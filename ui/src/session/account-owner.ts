@@ -120,7 +120,8 @@ export function signIn(p: AccountPanel, email: string, password: string, follow:
 }
 
 async function runSignIn(p: AccountPanel, op: Operation, email: string, password: string, follow: () => Promise<void>): Promise<boolean> {
-  showPhase(p, "signingIn");
+  // Signed in already (asked to sign in again from the QR area): the card keeps the account.
+  if (p.vm.signedInEmail === null) showPhase(p, "signingIn");
   const minted: UnendedSession[] = [];
   const replaced = sessionToEnd();
   try {
