@@ -14,6 +14,8 @@ export interface Operation {
 interface Entry {
   op: Operation & { cancelled: boolean };
   started: boolean;
+  // Its own run ended (it may still wait in the lane for one it ran beside).
+  finished: boolean;
   result: Promise<unknown>;
 }
 
@@ -40,10 +42,14 @@ function laneOf(owner: object): Lane {
 
 function newEntry(kind: OperationKind): Entry {
   const op = { kind, cancelled: false, current: () => !op.cancelled };
-  return { op, started: false, result: Promise.resolve() };
+  return { op, started: false, finished: false, result: Promise.resolve() };
 }
 
 function settleAfter(lane: Lane, entry: Entry, waitFor: Promise<unknown>): void {
+  entry.result.then(
+    () => (entry.finished = true),
+    () => (entry.finished = true),
+  );
   lane.entries.push(entry);
   lane.tail = Promise.all([waitFor, entry.result.catch(() => {})]).then(() => {
     lane.entries.splice(lane.entries.indexOf(entry), 1);
@@ -53,7 +59,7 @@ function settleAfter(lane: Lane, entry: Entry, waitFor: Promise<unknown>): void 
 // Runs `run` in its turn; an operation cancelled before its turn never runs and gives `skipped`.
 export function inLane<T>(owner: object, kind: OperationKind, run: (op: Operation) => Promise<T>, skipped: T): Promise<T> {
   const lane = laneOf(owner);
-  const waiting = JOINABLE.has(kind) && lane.entries.find((e) => e.op.kind === kind && !e.started);
+  const waiting = JOINABLE.has(kind) && lane.entries.find((e) => e.op.kind === kind && !e.started && e.op.current());
   if (waiting) return waiting.result as Promise<T>;
   const entry = newEntry(kind);
   const before = lane.tail;
@@ -65,12 +71,12 @@ export function inLane<T>(owner: object, kind: OperationKind, run: (op: Operatio
   return entry.result as Promise<T>;
 }
 
-// A sign-out: joins one under way, else cancels the others and starts at once.
+// A sign-out: cancels the others, then joins one under way or starts at once.
 export function signOutInLane<T>(owner: object, run: (op: Operation) => Promise<T>): Promise<T> {
   const lane = laneOf(owner);
-  const running = lane.entries.find((e) => e.op.kind === "signOut");
+  for (const e of lane.entries) if (e.op.kind !== "retry" && e.op.kind !== "signOut") e.op.cancelled = true;
+  const running = lane.entries.find((e) => e.op.kind === "signOut" && !e.finished);
   if (running) return running.result as Promise<T>;
-  for (const e of lane.entries) if (e.op.kind !== "retry") e.op.cancelled = true;
   const entry = newEntry("signOut");
   entry.started = true;
   entry.result = run(entry.op);
