@@ -400,7 +400,7 @@ describe('the stand-in itself', () => {
       assert.equal(res.status, 400, JSON.stringify(body));
     }
     assert.equal((await panelClient().auth.signInWithPassword(ALICE)).error, null);
-    assert.deepEqual(await standIn('faults', {}), { faults: { refuseSignIn: false, failInsert: false, slowMs: 0 } });
+    assert.deepEqual(await standIn('faults', {}), { faults: { refuseSignIn: false, failInsert: false, failLogout: false, slowMs: 0 } });
   });
 
   test('faults switch on and off while it runs', async () => {

@@ -1,8 +1,10 @@
 // Account sign-in in the real app against the daemon and backend stand-ins (the app pointed at the
 // backend through ROAMDESK_BACKEND_URL/KEY): a wrong password, a sign-in that hands the daemon a
 // session of the account and restarts its running data plane, the session surviving a restart,
-// a sign-out that ends the daemon's session at the backend without touching the daemon, and a
-// sign-in that leaves a stopped data plane stopped.
+// a sign-out that ends the daemon's session at the backend without touching the daemon, a
+// sign-in that leaves a stopped data plane stopped, and sign-outs whose global logout the backend
+// refuses: the warning and its retry outlive a restart, and a sign-in of the same account
+// replaces them without its sessions being ended.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -135,15 +137,19 @@ test("signing in binds the daemon to the account and restarts its running data p
   await app.driver.screenshot(path.join(artifactsDir, "account-signed-in.png"));
 });
 
-test("the stored session signs the panel in again after a restart", async () => {
-  // Local storage reaches the disk on its own schedule: restart once both sessions' keys (the
-  // backend client's and the daemon's, each named after the stand-in's origin) are written there.
+// Local storage reaches the disk on its own schedule: a restart waits until these keys (each named
+// after the stand-in's origin) are written there.
+async function restartOnceWritten(keys) {
   const storage = path.join(home, ".local", "share", "io.roamdesk.app.v2", "WebsiteData", "Default", "WebKit", "LocalStorage");
   const written = (key) => fs.readdirSync(storage).some((file) => fs.readFileSync(path.join(storage, file)).includes(key));
   const origin = new URL(backend.url).origin;
-  await waitFor(() => written(`sb-${origin}-auth-token`) && written(`rdk.daemon.session:${origin}`), { what: "the sessions on disk" });
+  await waitFor(() => keys.every((key) => written(key.replace("{origin}", origin))), { what: `${keys.join(", ")} on disk` });
   await stopApp(app);
   await launch();
+}
+
+test("the stored session signs the panel in again after a restart", async () => {
+  await restartOnceWritten(["sb-{origin}-auth-token", "rdk.daemon.session:{origin}"]);
   await waitFor(async () => (await text("auth-email")) === EMAIL, { what: "the restored account" });
   assert.equal(await shown("auth-done"), true);
 });
@@ -183,4 +189,50 @@ test("signing in with the data plane stopped binds the daemon and starts nothing
   assert.equal(claims(stats.bindAuth.accessToken).sub, userId);
   assert.equal(stats.routes["POST /connect"], before.routes["POST /connect"]);
   assert.equal((await daemonStatus()).transport.running, false);
+});
+
+const failLogouts = (failLogout) => backend.request("POST", "/stand-in/faults", { failLogout });
+
+async function signOutRefused() {
+  await failLogouts(true);
+  await click('#tabs .tab[data-tab="settings"]');
+  await click("#btn-logout");
+  await toastShown("已在本机退出登录，但未能在服务端结束此账号的其他会话（包括后台服务的会话），它们仍然有效，请稍后重试");
+  await failLogouts(false);
+  assert.equal(await shown("auth-form"), true);
+  assert.equal(await shown("signout-unended"), true);
+}
+
+test("a sign-out the backend refused keeps its warning across a restart, and its retry ends every session", async () => {
+  const { bindAuth } = await daemonStats();
+  await signOutRefused();
+  assert.equal(await sessionAlive(bindAuth.accessToken), true);
+
+  await restartOnceWritten(["rdk.unended.sessions:{origin}"]);
+  await click('#tabs .tab[data-tab="settings"]');
+  await waitFor(() => shown("signout-unended"), { what: "the warning after the restart" });
+  assert.equal(await text("signout-unended-text"), `未能在服务端结束账号 ${EMAIL} 的登录：它的其他会话（包括后台服务的会话）仍然有效。`);
+  assert.equal(await shown("auth-form"), true);
+
+  await click("#btn-signout-retry");
+  await toastShown("已在服务端结束此账号的全部会话（包括后台服务的会话）");
+  assert.equal(await shown("signout-unended"), false);
+  assert.equal(await sessionAlive(bindAuth.accessToken), false);
+});
+
+test("signing in again as the account a refused sign-out left replaces its warning and keeps the new sessions", async () => {
+  const signedIn = `已登录 ${EMAIL}，设备已绑定账号`;
+  const signIns = async () => (await run("return window.shownToasts")).filter((toast) => toast === signedIn).length;
+  await signInFromSettings(PASSWORD);
+  await toastShown(signedIn);
+  await signOutRefused();
+
+  await signInFromSettings(PASSWORD);
+  await waitFor(async () => (await signIns()) === 2, { what: "the second sign-in" });
+  assert.equal(await text("auth-email"), EMAIL);
+  assert.equal(await shown("signout-unended"), false);
+  const { bindAuth } = await daemonStats();
+  const panelToken = await run(`return JSON.parse(localStorage.getItem(arguments[0])).access_token`, [`sb-${new URL(backend.url).origin}-auth-token`]);
+  assert.equal(await sessionAlive(bindAuth.accessToken), true);
+  assert.equal(await sessionAlive(panelToken), true);
 });

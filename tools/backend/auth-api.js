@@ -29,6 +29,7 @@ export function authRoutes(accounts, faults) {
       return [200, await accounts.user(claims.sub)];
     },
     'POST /auth/v1/logout': async ({ req, url }) => {
+      if (faults.failLogout) return [503, { code: 503, error_code: 'unavailable', msg: 'Service unavailable' }];
       const claims = await accounts.requireSession(req.headers.authorization);
       await accounts.signOut(claims, url.searchParams.get('scope') || 'global');
       return [204, null];

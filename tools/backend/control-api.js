@@ -11,6 +11,7 @@ export const MAX_SLOW_MS = 600_000;
 const FAULTS = {
   refuseSignIn: (value) => typeof value === 'boolean',
   failInsert: (value) => typeof value === 'boolean',
+  failLogout: (value) => typeof value === 'boolean',
   slowMs: (value) => Number.isInteger(value) && value >= 0 && value <= MAX_SLOW_MS,
 };
 
@@ -46,7 +47,7 @@ export function controlRoutes({ db, accounts, faults, served }) {
     'POST /stand-in/faults': (body) => {
       const wrong = Object.keys(body).filter((name) => !Object.hasOwn(FAULTS, name) || !FAULTS[name](body[name]));
       if (wrong.length) {
-        return [400, { error: `not a fault or not a valid value: ${wrong.join(', ')} (refuseSignIn and failInsert take true or false, slowMs 0 to ${MAX_SLOW_MS})` }];
+        return [400, { error: `not a fault or not a valid value: ${wrong.join(', ')} (refuseSignIn, failInsert and failLogout take true or false, slowMs 0 to ${MAX_SLOW_MS})` }];
       }
       Object.assign(faults, body);
       return [200, { faults }];

@@ -36,7 +36,8 @@ const USAGE = `usage: roamdesk-backend.js [switches]
 Routes of the stand-in itself (header X-Stand-In-Secret: the control secret):
   POST /stand-in/redeem {"ticket", "label"}  redeem a pairing ticket as the phone side does
                            -> {"ok": true, "userId", "session": {"access_token", "refresh_token"}}
-  POST /stand-in/faults {"refuseSignIn": bool, "failInsert": bool, "slowMs": MS}
+  POST /stand-in/faults {"refuseSignIn": bool, "failInsert": bool, "failLogout": bool, "slowMs": MS}
+                           failLogout answers 503 to every sign-out
   GET  /stand-in/requests  -> {"requests": [{"method", "path", "status", "time"}]}, the API
                            requests served (preflights and these routes left out)
 On start it prints "roamdesk-backend stand-in listening on http://127.0.0.1:{port}".`;
@@ -58,7 +59,7 @@ function parseArgs(argv) {
     panelOrigin: 'roamdesk://app',
     pidFile: null,
     controlSecretFile: null,
-    faults: { refuseSignIn: false, failInsert: false, slowMs: 0 },
+    faults: { refuseSignIn: false, failInsert: false, failLogout: false, slowMs: 0 },
   };
   const takesValue = new Set(['--port', '--user', '--key', '--jwt-secret', '--access-ttl', '--refresh-reuse-window', '--ticket-ttl', '--panel-origin', '--pid-file', '--control-secret-file', '--slow']);
   for (let i = 0; i < argv.length; i++) {

@@ -3,10 +3,7 @@ import { accountClaimUrl } from "../runtime/config";
 import { errorText, openUrl } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
-import { refreshDaemonStatus } from "../polls/refresh";
-import type { UnendedSession } from "../model/unended-session";
-import { forgetDaemonSession } from "../session/daemon-session";
-import { endEverySession, endPanelSession } from "../session/panel-session";
+import { retryEndingSessions, signOut as signOutAccount } from "../session/account-owner";
 import { signIn } from "./sign-in";
 
 // The two sign-in forms (the settings card and the QR gate on the home page), sign-out and the
@@ -50,41 +47,17 @@ function wireForm(p: Panel, form: SignInForm): void {
   });
 }
 
-// Signed out here in any case. When the backend did not end the account's sessions, the user is
-// told that they (the daemon's too) still live, and the card offers to try again.
+// Signed out (session/account-owner); the password typed at the home gate goes too.
 export async function signOut(p: Panel): Promise<void> {
-  p.vm.signOuts += 1;
-  let unended: UnendedSession | null;
-  try {
-    unended = await endPanelSession();
-  } catch (reason) {
-    p.showToast(texts.sign_out_failed({ error: errorText(reason) }));
-    return;
-  }
-  forgetDaemonSession();
-  p.vm.signedInEmail = null;
-  p.vm.unendedSession = unended;
-  p.changes.announce("account");
   p.el.homePassword.value = "";
-  p.showToast(unended ? texts.signed_out_sessions_live() : texts.signed_out());
-  await refreshDaemonStatus(p);
+  await signOutAccount(p);
 }
 
-async function retryEndingSessions(p: Panel): Promise<void> {
-  const session = p.vm.unendedSession;
-  if (!session) return;
-  await withBusyButton(
-    p.el.signOutRetry,
-    async () => {
-      const still = await endEverySession(session);
-      // A sign-out meanwhile has the newer word.
-      if (p.vm.unendedSession !== session) return;
-      p.vm.unendedSession = still;
-      p.changes.announce("unendedSession");
-      p.showToast(still ? texts.sessions_still_live() : texts.sessions_ended());
-    },
-    { running: texts.ending_sessions(), idle: texts.retry_ending_sessions() },
-  );
+async function retry(p: Panel): Promise<void> {
+  await withBusyButton(p.el.signOutRetry, () => retryEndingSessions(p), {
+    running: texts.ending_sessions(),
+    idle: texts.retry_ending_sessions(),
+  });
 }
 
 export function wireAccount(p: Panel): void {
@@ -102,7 +75,7 @@ export function wireAccount(p: Panel): void {
     succeeded: (p, email) => p.showToast(texts.signed_in_scan({ email })),
   });
   el.logout.addEventListener("click", () => void signOut(p));
-  el.signOutRetry.addEventListener("click", () => void retryEndingSessions(p));
+  el.signOutRetry.addEventListener("click", () => void retry(p));
   el.linkClaim.addEventListener("click", () => {
     openUrl(accountClaimUrl).catch((reason) => p.showToast(errorText(reason)));
   });

@@ -3,64 +3,24 @@ import { errorText } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
 import { refreshDaemonStatus } from "../polls/refresh";
-import { bindDaemon, restartRunningDataPlane } from "../session/daemon-binding";
-import { mintDaemonSessionPatiently, storeDaemonSession } from "../session/daemon-session";
-import { accountSignIn, endOtherSessions, endPanelSession } from "../session/panel-session";
+import { cutOffOtherSessions } from "../session/cut-off";
 import { revokePairedPhones } from "./phones-backend";
 import { readPhones } from "./phones-card";
 
 // "让所有手机下线": every other sign-in of the account ends (phones, and other computers signed in
-// to it), this computer stays signed in and its daemon is bound again. The password proves the
-// person and serves the two sign-ins of this run only; it is kept nowhere.
-
-// A new daemon session, minted after the others ended, handed to the daemon like at sign-in.
-async function rebindDaemon(p: Panel, email: string, password: string): Promise<void> {
-  storeDaemonSession(await mintDaemonSessionPatiently(email, password));
-  await bindDaemon(p);
-}
-
-type FailureText = (values: { error: string }) => string;
-
-// Each step with the text that tells how far the run got when it fails.
-function steps(p: Panel, email: string, password: string): [FailureText, () => Promise<unknown>][] {
-  return [
-    // Becomes the panel's session: the one that stays.
-    // Only the password was asked for: a refusal names that.
-    [texts.sign_in_failed, () => accountSignIn(email, password).catch(() => Promise.reject(texts.wrong_password()))],
-    [texts.phones_sign_out_failed, endOtherSessions],
-    [texts.phones_sign_out_unbound, () => rebindDaemon(p, email, password)],
-    [texts.phones_sign_out_unbound, () => restartRunningDataPlane(p)],
-    [texts.phones_sign_out_list_failed, revokePairedPhones],
-  ];
-}
+// to it), this computer stays signed in and its daemon is bound again (session/cut-off), then the
+// account's phones are revoked. The password is kept nowhere.
 
 // Gives false when a sign-out came meanwhile: the run then stops and reports nothing.
-async function runSteps(p: Panel, email: string, password: string): Promise<boolean> {
-  const signOuts = p.vm.signOuts;
-  for (const [failed, step] of steps(p, email, password)) {
-    try {
-      await step();
-    } catch (reason) {
-      if (p.vm.signOuts !== signOuts) return false;
-      throw new Error(failed({ error: errorText(reason) }));
-    }
-    if (p.vm.signOuts !== signOuts) {
-      // The sign-out may have come before this run's sign-in stored its session.
-      await endPanelSession();
-      return false;
-    }
-  }
-  return true;
-}
-
-// Counts as a sign-in: the QR area leaves the daemon's binding to it meanwhile.
 export async function signOutEveryPhone(p: Panel, email: string, password: string): Promise<boolean> {
-  p.vm.signInsRunning += 1;
+  if (!(await cutOffOtherSessions(p, email, password))) return false;
   try {
-    return await runSteps(p, email, password);
-  } finally {
-    p.vm.signInsRunning -= 1;
+    await revokePairedPhones();
+  } catch (reason) {
+    if (p.vm.signedInEmail !== email) return false;
+    throw new Error(texts.phones_sign_out_list_failed({ error: errorText(reason) }));
   }
+  return p.vm.signedInEmail === email;
 }
 
 function setConfirm(p: Panel, confirming: boolean, confirmError: string | null): void {

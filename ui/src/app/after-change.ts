@@ -6,6 +6,7 @@ import { renderPages, windowHidden } from "../runtime/pages";
 import type { Panel } from "../runtime/panel";
 import { keepPairing, pairAnew } from "../pairing/keep-pairing";
 import { renderQrArea } from "../pairing/qr-area";
+import { handOverDaemonSession } from "../session/rebinds";
 import { renderFdaState } from "../settings/permission-gate";
 import { renderDoctor } from "../workbench/doctor";
 import { renderServices } from "../workbench/services-card";
@@ -21,6 +22,7 @@ const reactions: Record<Change, (p: Panel) => void> = {
     draw(p, renderAll);
     pushTrayState(p);
     syncServicesPoll(p);
+    void handOverDaemonSession(p);
     void keepPairing(p);
   },
   workbench: (p) => {
@@ -49,7 +51,7 @@ const reactions: Record<Change, (p: Panel) => void> = {
     draw(p, renderAccount);
     phonesAccountChanged(p);
   },
-  unendedSession: (p) => draw(p, renderAccountCard),
+  accountCard: (p) => draw(p, renderAccountCard),
   pairing: (p) => draw(p, renderQrArea),
   doctor: (p) => draw(p, renderDoctor),
   services: (p) => draw(p, renderServices),

@@ -1,9 +1,8 @@
 import { wireAccount } from "../account/account-forms";
 import { wirePhonesSignOut } from "../account/phones-signout";
 import { startSessionKeepAlive } from "../session/keep-alive";
-import { sessionEmail } from "../session/panel-session";
+import { restoreAccount } from "../session/account-owner";
 import { adoptPreviousPanelSession } from "../session/previous-session";
-import { firstPresent } from "../account/sign-in";
 import { syncTelemetryFromAccount } from "../account/telemetry";
 import { connectIfOff } from "../home/auto-connect";
 import { wireHome } from "../home/home";
@@ -23,25 +22,11 @@ export const DAEMON_POLL_MS = 5_000;
 export const WORKBENCH_POLL_MS = 10_000;
 export const FDA_REMINDER_TICK_MS = 30_000;
 
-// The start-up connect knows first who is signed in: it leaves off a daemon bound to an account
-// while nobody is.
-async function refreshDaemonThenAutoConnect(p: Panel, signedIn: Promise<void>): Promise<void> {
-  await Promise.all([refreshDaemonStatus(p), signedIn]);
+// The start-up connect comes after the first status: the account is restored before it, so it
+// leaves off a daemon bound to an account while nobody is signed in.
+async function refreshDaemonThenAutoConnect(p: Panel): Promise<void> {
+  await refreshDaemonStatus(p);
   await connectIfOff(p);
-}
-
-// The account session stored by an earlier run signs the panel in again (read without the network).
-async function restoreSignedIn(p: Panel): Promise<void> {
-  const email = firstPresent(await sessionEmail().catch(() => null));
-  if (!email) return;
-  p.vm.signedInEmail = email;
-  p.changes.announce("account");
-}
-
-// Then the account's telemetry choice.
-async function restoreAccount(p: Panel, signedIn: Promise<void>): Promise<void> {
-  await signedIn;
-  if (p.vm.signedInEmail) await syncTelemetryFromAccount(p);
 }
 
 async function refreshWorkbenchThenProbe(p: Panel): Promise<void> {
@@ -72,11 +57,11 @@ export function startPanel(p: Panel): void {
   wirePhonesSignOut(p);
   setInterval(() => checkFdaReminder(p), FDA_REMINDER_TICK_MS);
   startSessionKeepAlive();
-  const signedIn = restoreSignedIn(p);
-  void restoreAccount(p, signedIn);
+  restoreAccount(p);
+  if (p.vm.signedInEmail) void syncTelemetryFromAccount(p);
   showAppVersion(p);
   void loadAppSettings(p);
-  void refreshDaemonThenAutoConnect(p, signedIn);
+  void refreshDaemonThenAutoConnect(p);
   void refreshWorkbenchThenProbe(p);
   setInterval(() => void refreshDaemonStatus(p), DAEMON_POLL_MS);
   setInterval(() => void pollWorkbench(p), WORKBENCH_POLL_MS);

@@ -2,7 +2,7 @@ import { connectIfOff } from "../home/auto-connect";
 import { pollWorkbench, refreshDaemonStatus } from "../polls/refresh";
 import { listen } from "../runtime/bridge";
 import type { Panel } from "../runtime/panel";
-import { singleFlight } from "../runtime/single-flight";
+import { joiningFlight } from "../runtime/single-flight";
 import { keepSessionAlive } from "../session/keep-alive";
 
 // After a sleep or a change of network everything shown may be out of date. The app says so
@@ -18,15 +18,27 @@ function dataPlaneRuns(p: Panel): boolean {
   return p.vm.daemonReachable && p.vm.daemonStatus?.transport?.running === true;
 }
 
-async function refreshDaemon(p: Panel, reconnect: boolean): Promise<void> {
-  await refreshDaemonStatus(p);
-  if (reconnect) await connectIfOff(p);
+interface Wish {
+  reconnect: boolean;
 }
 
-// One round at a time: a wake or a change while one runs joins it.
-const lookAgain = singleFlight(async (p: Panel, reconnect: boolean) => {
-  await Promise.all([refreshDaemon(p, reconnect), pollWorkbench(p), keepSessionAlive()]);
-});
+// One round at a time: a wake or a change while one runs joins it, and a wake's wish to reconnect
+// holds for the round it joined, even after the status answered (without logind the wake is told
+// during a round that a network change may have started). The connect itself binds the daemon in
+// the account's lane first.
+const lookAgain = joiningFlight(
+  async (p: Panel, wish: () => Wish) => {
+    let reconnected = false;
+    const reconnectIfWished = async () => {
+      if (!wish().reconnect || reconnected) return;
+      reconnected = true;
+      await connectIfOff(p);
+    };
+    await Promise.all([refreshDaemonStatus(p).then(reconnectIfWished), pollWorkbench(p), keepSessionAlive()]);
+    await reconnectIfWished();
+  },
+  (held: Wish, joining: Wish) => ({ reconnect: held.reconnect || joining.reconnect }),
+);
 
 export function subscribeSystemChanges(p: Panel): void {
   listen("system-changed", (payload) => {
@@ -37,6 +49,6 @@ export function subscribeSystemChanges(p: Panel): void {
     // Without word of the sleep (no logind), the wake is told before the first poll after it answers.
     const reconnect = payload === "wake" && (ranBeforeSleep.get(p) ?? dataPlaneRuns(p));
     ranBeforeSleep.delete(p);
-    void lookAgain(p, reconnect);
+    void lookAgain(p, { reconnect });
   }).catch(() => {});
 }

@@ -5,11 +5,10 @@ import { localConsoleUrl } from "../model/connection-info";
 import { startFastPoll, stopFastPoll } from "../polls/fast-poll";
 import type { Panel } from "../runtime/panel";
 import { probeFda } from "../polls/fda-probe";
-import type { ConnectReply, ConsoleStartReply, DaemonStatus } from "../model/records";
-import { needsRebind } from "../model/rebind";
-import { bindDaemon } from "../session/daemon-binding";
-import { sessionUserId } from "../session/panel-session";
+import type { ConnectReply, ConsoleStartReply } from "../model/records";
+import { rebindForConnect } from "../session/rebinds";
 import { refreshDaemonStatus, refreshWorkbench } from "../polls/refresh";
+import { turnsOf } from "./turns";
 import { isComponentFailure, takeAdminPassword } from "./workbench-start";
 import { requestProviderScan } from "../polls/provider-scan";
 
@@ -20,20 +19,11 @@ function present(text: unknown): string | null {
   return typeof text === "string" && text !== "" ? text : null;
 }
 
-// A daemon bound to no account, or to another account than the panel's, is bound to the
-// signed-in account before it connects. A binding that lapses is reported by the QR area.
-async function rebindIfNeeded(p: Panel): Promise<void> {
-  const status = await invoke<DaemonStatus | null>("daemon_status").catch(() => null);
-  const appUid = await sessionUserId().catch(() => null);
-  if (!needsRebind(p.vm.signedInEmail, status?.network?.authBound, status?.network?.uid, appUid)) return;
-  await bindDaemon(p);
-  await refreshDaemonStatus(p);
-}
-
 // Starts a connect's or a disconnect's turn; an earlier connect still at work gives up its later steps.
 function takeTurn(p: Panel, connect: boolean): number {
-  p.vm.connectTurn = connect;
-  return ++p.vm.dataPlaneTurn;
+  const turns = turnsOf(p);
+  turns.connect = connect;
+  return ++turns.turn;
 }
 
 export async function connectFlow(p: Panel, userInitiated: boolean): Promise<void> {
@@ -42,19 +32,10 @@ export async function connectFlow(p: Panel, userInitiated: boolean): Promise<voi
   p.vm.connectStartedAt = Date.now();
   setBusy(p, true, texts.status_connecting());
   try {
-    if (p.vm.signedInEmail) await rebindIfNeeded(p);
-    const reply = await invoke<ConnectReply | null>("daemon_connect");
-    const error = present(reply?.error);
-    if (error) {
-      p.vm.connectStartedAt = null;
-      const hint = present(reply?.hint);
-      p.showToast(hint ? texts.connect_failed_hint({ error, hint }) : texts.connect_failed({ error }));
-    } else {
-      setBusy(p, false);
-      p.showToast(reply?.already === true ? texts.connected_already_running() : texts.connected_waiting());
-      startFastPoll(p);
-      void startWorkbenchAfterConnect(p, userInitiated, turn);
-    }
+    // The daemon is bound to the signed-in account first, in the account's lane. A connect that
+    // may no longer go on (signed out meanwhile) ends quietly.
+    if (await rebindForConnect(p, !userInitiated)) await connect(p, userInitiated, turn);
+    else p.vm.connectStartedAt = null;
   } catch (reason) {
     p.vm.connectStartedAt = null;
     p.showToast(errorText(reason));
@@ -63,6 +44,21 @@ export async function connectFlow(p: Panel, userInitiated: boolean): Promise<voi
   await Promise.all([refreshDaemonStatus(p), refreshWorkbench(p)]);
   p.vm.connectStartedAt = null;
   p.changes.announce("status");
+}
+
+async function connect(p: Panel, userInitiated: boolean, turn: number): Promise<void> {
+  const reply = await invoke<ConnectReply | null>("daemon_connect");
+  const error = present(reply?.error);
+  if (error) {
+    p.vm.connectStartedAt = null;
+    const hint = present(reply?.hint);
+    p.showToast(hint ? texts.connect_failed_hint({ error, hint }) : texts.connect_failed({ error }));
+    return;
+  }
+  setBusy(p, false);
+  p.showToast(reply?.already === true ? texts.connected_already_running() : texts.connected_waiting());
+  startFastPoll(p);
+  void startWorkbenchAfterConnect(p, userInitiated, turn);
 }
 
 async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean, turn: number): Promise<void> {
@@ -76,12 +72,12 @@ async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean, turn
   }
   p.vm.connectStartPending = false;
   if (failure === null) takeAdminPassword(p, reply);
-  if (p.vm.dataPlaneTurn !== turn) return afterSupersededStart(p, failure === null);
+  if (turnsOf(p).turn !== turn) return afterSupersededStart(p, failure === null);
   try {
     if (failure === null) {
       await refreshWorkbench(p);
       // Only a connect the user asked for opens a window; the start-up auto-connect never does.
-      if (userInitiated && p.vm.autoOpenConsole && p.vm.dataPlaneTurn === turn) {
+      if (userInitiated && p.vm.autoOpenConsole && turnsOf(p).turn === turn) {
         invoke("console_open", { url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) =>
           p.showToast(texts.open_workbench_failed({ error: errorText(reason) })),
         );
@@ -105,7 +101,7 @@ async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean, turn
 // happens, and a workbench the start brought up is stopped again (the disconnect may have
 // stopped it before it was up). A newer connect does its own start and polling.
 async function afterSupersededStart(p: Panel, started: boolean): Promise<void> {
-  if (p.vm.connectTurn) return;
+  if (turnsOf(p).connect) return;
   stopFastPoll(p);
   if (started) await invoke("console_stop").catch(() => {});
   await refreshWorkbench(p);

@@ -6,8 +6,16 @@ import type { Panel } from "../runtime/panel";
 import { probeFda } from "../polls/fda-probe";
 import type { ConsoleStartReply } from "../model/records";
 import { refreshWorkbench } from "../polls/refresh";
+import { turnsOf } from "./turns";
 
 // A data plane that runs without a ready workbench gets the workbench started once per page life.
+
+const autoStartTried = new WeakSet<Panel>();
+
+// The automatic start counts as tried: it will not run in this page life.
+export function forgoAutoStart(p: Panel): void {
+  autoStartTried.add(p);
+}
 
 // The manager's own failure texts name its component download with this word.
 export function isComponentFailure(failure: string): boolean {
@@ -28,12 +36,12 @@ function shouldAutoStart(p: Panel): boolean {
   const workbench = vm.workbenchStatus;
   const workbenchReady = workbench?.healthy === true && workbench.needsSetup !== true;
   return (
-    !vm.autoWorkbenchStartTried &&
+    !autoStartTried.has(p) &&
     !vm.busy &&
     // Two starts at once would each create an administrator password.
     !vm.connectStartPending &&
     // After the user's disconnect a status read before it may still show the data plane running.
-    (vm.dataPlaneTurn === 0 || vm.connectTurn) &&
+    (turnsOf(p).turn === 0 || turnsOf(p).connect) &&
     vm.daemonReachable &&
     vm.daemonStatus?.transport?.running === true &&
     !workbenchReady
@@ -42,7 +50,7 @@ function shouldAutoStart(p: Panel): boolean {
 
 export async function autoStartWorkbench(p: Panel): Promise<void> {
   if (!shouldAutoStart(p)) return;
-  p.vm.autoWorkbenchStartTried = true;
+  forgoAutoStart(p);
   p.vm.autoWorkbenchStarting = true;
   p.changes.announce("connectionInfo");
   setBusy(p, true);

@@ -17,9 +17,8 @@ export interface PairingState {
   // After a phone joined, the area tells its name until then (ms since the epoch).
   joinedPhone: string;
   qrQuietUntil: number;
-  rebindAttempted: boolean;
 }
 
 export function initialPairingState(): PairingState {
-  return { pairingTicket: null, ticketAccount: null, ticketError: null, stops: 0, joinedPhone: "", qrQuietUntil: 0, rebindAttempted: false };
+  return { pairingTicket: null, ticketAccount: null, ticketError: null, stops: 0, joinedPhone: "", qrQuietUntil: 0 };
 }

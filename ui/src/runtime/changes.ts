@@ -1,6 +1,7 @@
 // What a write to the view-model changed. Whoever writes announces the change; what must follow
 // it (drawing, then effects) is wired in one place at start-up, so writers know none of their readers.
-// "account": who is signed in changed; "unendedSession": the sessions a sign-out left alive;
+// "account": who is signed in changed; "accountCard": where the account stands (signing in or out)
+// or the sessions a sign-out left alive;
 // "pairing": the login code's ticket or what the QR area tells instead; "phoneJoined": a phone
 // redeemed the login code on screen.
 export type Change =
@@ -14,7 +15,7 @@ export type Change =
   | "doctor"
   | "services"
   | "account"
-  | "unendedSession"
+  | "accountCard"
   | "pairing"
   | "phoneJoined"
   | "phones";

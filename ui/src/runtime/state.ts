@@ -13,6 +13,10 @@ export interface ServicesCard {
 
 export type TabName = "home" | "details" | "settings";
 
+// Where the account stands; the account card is drawn from it. "signOutUnfinished": signed out
+// here while sessions the sign-out could not end at the backend still live.
+export type AccountPhase = "signedOut" | "signingIn" | "signedIn" | "signingOut" | "signOutUnfinished";
+
 // The view-model: everything the panel draws comes from here. It lives as long as the page.
 export interface ViewModel {
   daemonReachable: boolean;
@@ -28,11 +32,6 @@ export interface ViewModel {
   firstAdminPassword: string | null;
   adminPasswordShown: boolean;
   autoWorkbenchStarting: boolean;
-  autoWorkbenchStartTried: boolean;
-  // Connects and disconnects count turns; a connect's later steps go on only while it holds the
-  // latest turn. `connectTurn` tells whether that turn is a connect.
-  dataPlaneTurn: number;
-  connectTurn: boolean;
   // A connect's workbench start is in flight: the automatic start waits for it.
   connectStartPending: boolean;
   // The telemetry choice being sent: the switch shows it, not the config, until the call ends.
@@ -45,15 +44,12 @@ export interface ViewModel {
   lastFdaReminderAt: number | null;
   // The e-mail of the signed-in account; the panel counts as signed in exactly when it is set.
   signedInEmail: string | null;
-  // Counts sign-outs: a sign-in that began before the latest one does nothing more.
-  signOuts: number;
-  // Sign-ins under way (each form runs its own): the QR area leaves the daemon's binding to them.
-  signInsRunning: number;
+  accountPhase: AccountPhase;
   // The daemon was last bound with an access token alone, which lapses within the hour: the QR
   // area asks for a sign-in instead of showing the code.
   daemonBindingLapses: boolean;
-  // The session of the last sign-out when the backend did not end the account's sessions.
-  unendedSession: UnendedSession | null;
+  // The sessions of sign-outs whose accounts the backend did not end, one per account.
+  unendedSessions: UnendedSession[];
   doctorReport: DoctorReport | null;
   doctorAutoRan: boolean;
   // The services card as the last refresh left it; none before the first.
@@ -78,9 +74,6 @@ export function initialState(): ViewModel {
     firstAdminPassword: null,
     adminPasswordShown: false,
     autoWorkbenchStarting: false,
-    autoWorkbenchStartTried: false,
-    dataPlaneTurn: 0,
-    connectTurn: false,
     connectStartPending: false,
     telemetryPending: null,
     activeTab: "home",
@@ -89,10 +82,9 @@ export function initialState(): ViewModel {
     fdaDetail: undefined,
     lastFdaReminderAt: null,
     signedInEmail: null,
-    signOuts: 0,
-    signInsRunning: 0,
+    accountPhase: "signedOut",
     daemonBindingLapses: false,
-    unendedSession: null,
+    unendedSessions: [],
     doctorReport: null,
     doctorAutoRan: false,
     services: null,

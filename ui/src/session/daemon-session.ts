@@ -111,6 +111,13 @@ function issuedTo(session: DaemonSession, userId: string): boolean {
   }
 }
 
+// Whether a stored session of this account still waits to be handed to the daemon: only a binding
+// hands it over, whatever the daemon reports meanwhile.
+export function daemonSessionPending(userId: string | null): boolean {
+  const stored = readDaemonSession();
+  return stored !== null && userId !== null && stored.refreshToken !== null && issuedTo(stored, userId);
+}
+
 // The stored daemon session of the signed-in account, if any. One the daemon does not hold yet is
 // refreshed first when it is about to expire; a refresh that fails in any way leaves the stored
 // record as it was and hands that one out.

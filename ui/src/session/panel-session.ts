@@ -24,6 +24,19 @@ function sessionAsStored(): Partial<Session> | null {
   }
 }
 
+// Who the stored session belongs to, read at once.
+export function storedUser(): { id: string | null; email: string | null } | null {
+  const user = sessionAsStored()?.user;
+  return user ? { id: user.id ?? null, email: user.email ?? null } : null;
+}
+
+// The panel's session goes from this page's storage (only that one, when given: a sign-in may have
+// stored another meanwhile); the backend is not asked.
+export function forgetPanelSession(only?: UnendedSession): void {
+  if (only && sessionAsStored()?.access_token !== only.accessToken) return;
+  localStorage.removeItem(panelSessionKey(backendOrigin()));
+}
+
 export const sessionEmail = async (): Promise<string | null> => sessionAsStored()?.user?.email ?? null;
 export const sessionUserId = async (): Promise<string | null> => sessionAsStored()?.user?.id ?? null;
 export const sessionAccessToken = async (): Promise<string | null> => (await storedSession())?.access_token ?? null;
@@ -54,6 +67,7 @@ export async function endOtherSessions(): Promise<void> {
 function unended(stored: Partial<Session> | null): UnendedSession | null {
   if (!stored?.access_token || !stored.refresh_token) return null;
   return {
+    userId: stored.user?.id ?? null,
     email: stored.user?.email ?? null,
     accessToken: stored.access_token,
     refreshToken: stored.refresh_token,
@@ -61,37 +75,50 @@ function unended(stored: Partial<Session> | null): UnendedSession | null {
   };
 }
 
-// Ends every session of the account at the backend, and this one here in any case: the client
-// keeps its session when the backend cannot be reached or fails, so the local session is then
-// ended on its own. Gives null when the backend ended them all, else this session as it was, for
-// `endEverySession`. Fails only when even the local end fails.
+// The panel's session as stored, to be ended: none when nobody is signed in here.
+export const sessionToEnd = (): UnendedSession | null => unended(sessionAsStored());
+
+// Ends every session of the account at the backend with the panel's session, and this one here in
+// any case. Gives null when the backend ended them all, else this session as it was, for
+// `endEverySession`. It leaves this page's storage first, so the client renews nothing meanwhile;
+// the backend is never asked to end it alone, which would take the only way left to end the others.
 export async function endPanelSession(): Promise<UnendedSession | null> {
-  const stored = unended(sessionAsStored());
-  const auth = backendClient().auth;
-  const everywhere = await auth.signOut().catch((error: unknown) => ({ error }));
-  if (!everywhere.error) return null;
-  // Offline, the client's own local sign-out also stops at the renewal of a run-out token.
-  const here = await auth.signOut({ scope: "local" }).catch((error: unknown) => ({ error }));
-  if (here.error) localStorage.removeItem(panelSessionKey(backendOrigin()));
-  return stored;
+  const stored = sessionToEnd();
+  forgetPanelSession();
+  return stored ? endEverySession(stored) : null;
 }
 
 // A run-out access token is renewed before it is used; this leaves a minute for the call.
 const RENEW_MARGIN_S = 60;
 
-// Tries again to end every session of the account at the backend with a session that a sign-out
-// ended only here. Gives null once they ended, else the session to keep for the next try (the
-// renewed one, when a renewal went through: the backend retired the old refresh token).
+async function renewed(session: UnendedSession): Promise<UnendedSession> {
+  const { accessToken, refreshToken, exp } = await renewSession(session.refreshToken);
+  return { ...session, accessToken, refreshToken: refreshToken ?? session.refreshToken, exp };
+}
+
+// The backend's global sign-out with this access token: "ended", or the status it failed with
+// (0 when the backend could not be reached). A refusal for a session that no longer exists (403,
+// 404) counts as ended; 401 says the access token ran out while the session may live on.
+async function logoutEverywhere(accessToken: string): Promise<"ended" | number> {
+  const { error } = await backendClient().auth.admin.signOut(accessToken, "global");
+  if (!error || error.status === 403 || error.status === 404) return "ended";
+  return error.status ?? 0;
+}
+
+// Ends every session of the account at the backend with a session that was ended only here. Gives
+// null once they ended, else the session to keep for the next try (the renewed one, when a renewal
+// went through: the backend retired the old refresh token). Not the client's sign-out, which counts
+// a 401 as done and would report sessions ended that live on.
 export async function endEverySession(session: UnendedSession): Promise<UnendedSession | null> {
   let current = session;
   try {
-    if (current.exp - RENEW_MARGIN_S <= Math.floor(Date.now() / 1000)) {
-      const { accessToken, refreshToken, exp } = await renewSession(current.refreshToken);
-      current = { ...current, accessToken, refreshToken: refreshToken ?? current.refreshToken, exp };
+    if (current.exp - RENEW_MARGIN_S <= Math.floor(Date.now() / 1000)) current = await renewed(current);
+    let outcome = await logoutEverywhere(current.accessToken);
+    if (outcome === 401) {
+      current = await renewed(current);
+      outcome = await logoutEverywhere(current.accessToken);
     }
-    // Not the client's sign-out: it counts a refusal as done and would report sessions ended.
-    const { error } = await backendClient().auth.admin.signOut(current.accessToken, "global");
-    return error ? current : null;
+    return outcome === "ended" ? null : current;
   } catch {
     return current;
   }

@@ -5,7 +5,7 @@ import { backendClient } from "../../src/session/backend-client";
 import { daemonSessionKey, jwtPayload } from "../../src/session/daemon-session";
 import { keepSessionAlive } from "../../src/session/keep-alive";
 import { sessionAccessToken, sessionUserId } from "../../src/session/panel-session";
-import { firstPresent } from "../../src/account/sign-in";
+import { firstPresent } from "../../src/session/account-owner";
 import { accountTelemetryOptIn } from "../../src/session/account-telemetry";
 import { refreshDaemonStatus } from "../../src/polls/refresh";
 import { connectFlow } from "../../src/home/connect-flow";
@@ -157,6 +157,19 @@ describe("sign-in", () => {
     expect(h.byId("auth-email").textContent).toBe("ada@roamdesk.test");
   });
 
+  it("counts as signed in once the password is taken, before the daemon is bound", async () => {
+    const bind = deferred();
+    const h = await panel({ daemon_bind_auth: () => bind.promise });
+    type(h, "auth-email-input", "ada@roamdesk.test");
+    type(h, "auth-password-input", "s3cret");
+    h.byId("btn-login").click();
+    await vi.waitFor(() => expect(bindings(h)).toHaveLength(1), { timeout: 10_000 });
+    expect(h.p.vm.signedInEmail).toBe("ada@roamdesk.test");
+    expect(h.byId("auth-done").hidden).toBe(false);
+    bind.resolve({ ok: true });
+    await vi.waitFor(() => expect(h.toasts).toEqual(["已登录 ada@roamdesk.test，设备已绑定账号"]), { timeout: 10_000 });
+  });
+
   it.each([
     [["ada@x", "b@x", "c@x"], "ada@x"],
     [["  ", "b@x", "c@x"], "b@x"],
@@ -189,6 +202,32 @@ describe("sign-out", () => {
     expect(localStorage.getItem(daemonSessionKey())).toBeNull();
     expect((await refreshOf(daemonRefreshToken)).status).toBe(400);
     expect(h.byId("signout-unended").hidden).toBe(true);
+  });
+});
+
+describe("sign-out's global logout refused", () => {
+  const refusal = (status: number) => new Response(JSON.stringify({ msg: "refused" }), { status, headers: { "content-type": "application/json" } });
+  it.each([
+    ["401, an access token that ran out: it is renewed and the logout tried again", 401, 2],
+    ["403, a session that no longer exists: counts as ended", 403, 1],
+    ["404: counts as ended", 404, 1],
+  ])("%s", async (_, status, logouts) => {
+    const h = await panel();
+    await signInFromSettings(h, "ada@roamdesk.test");
+    const daemonRefreshToken = String(h.calls.find((c) => c.command === "daemon_bind_auth")!.args!.refreshToken);
+    const fetchThrough = globalThis.fetch;
+    let sent = 0;
+    vi.spyOn(globalThis, "fetch").mockImplementation((input, init) => {
+      if (!String(input instanceof Request ? input.url : input).includes("/logout")) return fetchThrough(input, init);
+      return ++sent === 1 ? Promise.resolve(refusal(status)) : fetchThrough(input, init);
+    });
+
+    await signOut(h.p);
+    expect(h.toasts.at(-1)).toBe("已退出登录（配置保留，重新登录即可恢复）");
+    expect(h.byId("signout-unended").hidden).toBe(true);
+    expect(sent).toBe(logouts);
+    // After the renewal the second logout ended them all, the daemon's too.
+    if (logouts === 2) expect((await refreshOf(daemonRefreshToken)).status).toBe(400);
   });
 });
 
@@ -233,7 +272,7 @@ describe("sign-out when the backend fails", () => {
 
     // The backend answers again, long after the panel's access token ran out.
     failing.mockRestore();
-    h.p.vm.unendedSession = { ...h.p.vm.unendedSession!, exp: 1 };
+    h.p.vm.unendedSessions = [{ ...h.p.vm.unendedSessions[0], exp: 1 }];
     const served = (await backend.requests()).length;
     await retry("已在服务端结束此账号的全部会话（包括后台服务的会话）");
     expect(h.byId("signout-unended").hidden).toBe(true);
@@ -342,7 +381,7 @@ describe("the QR area's re-binding beside a sign-in", () => {
   afterEach(() => stopPairing(h.p));
   let h: Harness;
 
-  it("leaves the binding to a sign-in that is running", async () => {
+  it("waits for a sign-in that is running, and then finds the daemon bound", async () => {
     const { status, bind } = daemonOfAnotherAccount(true);
     const held = deferred();
     h = await panel({ daemon_status: status, daemon_bind_auth: async (args) => (await held.promise, bind(args)) });
@@ -352,9 +391,10 @@ describe("the QR area's re-binding beside a sign-in", () => {
     await vi.waitFor(() => expect(bindings(h)).toHaveLength(1), { timeout: 10_000 });
 
     await refreshDaemonStatus(h.p);
-    await keepPairing(h.p);
+    const pairing = keepPairing(h.p);
     held.resolve(null);
     await vi.waitFor(() => expect(h.byId("btn-login").textContent).toBe("登录"), { timeout: 10_000 });
+    await pairing;
     expect(bindings(h)).toHaveLength(1);
     expect(h.toasts).toEqual(["已登录 qr@roamdesk.test，设备已绑定账号"]);
   });

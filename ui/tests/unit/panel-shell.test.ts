@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { forgoAutoStart } from "../../src/home/workbench-start";
 import { wireHome } from "../../src/home/home";
 import { refreshDaemonStatus, refreshWorkbench } from "../../src/polls/refresh";
 import { selectTab, wireTabs } from "../../src/app/tabs";
@@ -136,7 +137,7 @@ describe("status rendering", () => {
   it("keeps the administrator rows when a later workbench refresh fails", async () => {
     let fail = false;
     const h = setUpPanel({ console_status: () => (fail ? Promise.reject("manager 无响应") : { running: true, healthy: true }) });
-    h.p.vm.autoWorkbenchStartTried = true;
+    forgoAutoStart(h.p);
     await refreshWorkbench(h.p);
     expect(h.byId("local-url").textContent).toBe("http://localhost:3001/");
     fail = true;
@@ -150,7 +151,7 @@ describe("status rendering", () => {
 
   it("never parses texts from the native side as markup", async () => {
     const h = setUpPanel({ daemon_status: fails("x"), console_status: fails("<img src=x onerror=alert(1)>") });
-    h.p.vm.autoWorkbenchStartTried = true;
+    forgoAutoStart(h.p);
     await refreshWorkbench(h.p);
     expect(h.byId("cloud-state").textContent).toBe("<img src=x onerror=alert(1)>");
     expect(h.byId("cloud-state").children).toHaveLength(0);
@@ -161,7 +162,7 @@ describe("connection card controls", () => {
   it("unmasks the password, opens the local URL signed in without showing the ticket, and dismisses the first password", async () => {
     const h = setUpPanel();
     wireHome(h.p);
-    h.p.vm.autoWorkbenchStartTried = true;
+    forgoAutoStart(h.p);
     h.p.vm.firstAdminPassword = "once";
     await refreshWorkbench(h.p);
 

@@ -195,19 +195,25 @@ describe("signing every phone out", () => {
     expect(daemonCommands(h)).toEqual([]);
   });
 
-  it.each<[string, { password?: string; fail?: string; bind?: Handler }, string, { phoneEnded: boolean; bound: boolean }]>([
+  it.each<[string, { password?: string; fail?: string; daemon?: Record<string, Handler> }, string, { phoneEnded: boolean; bound: boolean }]>([
     ["a wrong password", { password: "nope" }, "登录失败：邮箱或密码不正确", { phoneEnded: false, bound: false }],
     ["the backend failing the sign-out", { fail: "/logout" }, "其他登录未能结束：账号服务暂时无法访问（HTTP 500）", { phoneEnded: false, bound: false }],
     [
       "the daemon refusing the binding",
-      { bind: fails("无法连接 daemon：connection refused") },
+      { daemon: { daemon_bind_auth: fails("无法连接 daemon：connection refused") } },
       "其他登录已结束，但本机后台服务未能重新绑定：无法连接 daemon：connection refused",
       { phoneEnded: true, bound: false },
     ],
+    [
+      "the data plane not starting again",
+      { daemon: { daemon_connect: () => ({ error: "relay unreachable" }) } },
+      "其他登录已结束，本机后台服务也已重新绑定，但数据面未能重新启动，现在处于关闭状态：relay unreachable",
+      { phoneEnded: true, bound: true },
+    ],
     ["the backend failing the revocation", { fail: "/rpc/revoke_paired_phones" }, "其他登录已结束，但手机列表未能更新：unavailable", { phoneEnded: true, bound: true }],
-  ])("stopped by %s: the panel stays signed in and the confirmation says how far it got", async (_, { password, fail, bind }, error, outcome) => {
+  ])("stopped by %s: the panel stays signed in and the confirmation says how far it got", async (_, { password, fail, daemon }, error, outcome) => {
     h = await signedIn();
-    if (bind) h.handlers.daemon_bind_auth = bind;
+    Object.assign(h.handlers, daemon);
     const phone = await phoneJoins("Pixel 8");
     if (fail) backendFails(fail);
 

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { forgoAutoStart } from "../../src/home/workbench-start";
 import { startPanel } from "../../src/app/startup";
 import { refreshDaemonStatus } from "../../src/polls/refresh";
 import { requestProviderScan } from "../../src/polls/provider-scan";
@@ -93,7 +94,7 @@ describe.each(platforms)("the shell names $shellSays", (platform) => {
   it("the provider scan asks for consent only where the system asks", async () => {
     const h = setUpPanel({ console_scan: () => ({ ok: true, granted: true }) });
     h.p.vm.workbenchConfig = consentOfEarlierBoot;
-    h.p.vm.autoWorkbenchStartTried = true;
+    forgoAutoStart(h.p);
     renderProviders(h.p);
     expect(h.byId("provider-auth").hidden).toBe(!platform.consent.shown);
     await requestProviderScan(h.p);

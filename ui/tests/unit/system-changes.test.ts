@@ -124,6 +124,21 @@ describe("the data plane after a wake", () => {
     await settle();
     expect(h.commands().includes("daemon_connect")).toBe(connects);
   });
+
+  // Without logind the wake is told during the first status request after it, which a network
+  // change may have started: the wake joins that round and keeps its reconnect.
+  it("a wake that joins a network change's round still reconnects", async () => {
+    status = running;
+    await refreshDaemonStatus(h.p);
+    const answer = deferred<DaemonStatus>();
+    h.handlers.daemon_status = () => answer.promise;
+    await told("network");
+    await told("wake");
+    h.handlers.daemon_status = () => off;
+    answer.resolve(off);
+    await settle();
+    expect(h.commands().filter((c) => c === "daemon_connect")).toHaveLength(1);
+  });
 });
 
 it("the regular polls go on as before", async () => {

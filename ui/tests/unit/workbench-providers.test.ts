@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { forgoAutoStart } from "../../src/home/workbench-start";
 import { refreshWorkbench } from "../../src/polls/refresh";
 import { startPanel } from "../../src/app/startup";
 import type { Provider, WorkbenchConfig } from "../../src/model/records";
@@ -108,7 +109,7 @@ describe("requestProviderScan", () => {
     const scan = deferred();
     const h = setUpPanel({ console_scan: () => scan.promise, console_config: () => earlierBoot });
     h.p.vm.workbenchConfig = earlierBoot;
-    h.p.vm.autoWorkbenchStartTried = true;
+    forgoAutoStart(h.p);
     const first = requestProviderScan(h.p);
     const second = requestProviderScan(h.p, true);
     expect(second).toBe(first);
@@ -129,7 +130,7 @@ describe("requestProviderScan", () => {
   ])("%s", async (_case, config, force, scans) => {
     const h = setUpPanel({ console_scan: () => ({ ok: true, granted: true }) });
     h.p.vm.workbenchConfig = config;
-    h.p.vm.autoWorkbenchStartTried = true;
+    forgoAutoStart(h.p);
     await requestProviderScan(h.p, force);
     expect(h.commands().filter((c) => c === "console_scan")).toEqual(scans);
   });
@@ -140,7 +141,7 @@ describe("requestProviderScan", () => {
   ])("a %s scan tells the user", async (_case, reply, toast) => {
     const h = setUpPanel({ console_scan: reply });
     h.p.vm.workbenchConfig = earlierBoot;
-    h.p.vm.autoWorkbenchStartTried = true;
+    forgoAutoStart(h.p);
     await requestProviderScan(h.p);
     expect(h.toasts).toEqual([ASK, toast]);
   });
@@ -149,7 +150,7 @@ describe("requestProviderScan", () => {
     const scan = deferred();
     let config: WorkbenchConfig = { ...earlierBoot, providerConsentAskedBoot: "b2" };
     const h = setUpPanel({ console_scan: () => scan.promise, console_config: () => config });
-    h.p.vm.autoWorkbenchStartTried = true;
+    forgoAutoStart(h.p);
     await refreshWorkbench(h.p);
     expect(h.byId("provider-auth").hidden).toBe(false);
 
