@@ -293,7 +293,12 @@ describe("a sign-out while a sign-in runs", () => {
 
   it.each<[string, { beforeClick?: () => Promise<unknown>; untilStep?: (h: Harness) => Promise<unknown> }]>([
     ["while the backend checks the password", { beforeClick: () => slowBackend(1_500) }],
-    ["while the daemon is being bound", { untilStep: (h) => vi.waitFor(() => expect(h.commands()).toContain("daemon_bind_auth")) }],
+    // The sign-in reaches the binding after two round trips to the backend stand-in, which a busy
+    // machine can stretch past vi.waitFor's default second.
+    [
+      "while the daemon is being bound",
+      { untilStep: (h) => vi.waitFor(() => expect(h.commands()).toContain("daemon_bind_auth"), { timeout: 10_000 }) },
+    ],
   ])("%s: the sign-in does nothing more", async (_, { beforeClick, untilStep }) => {
     const bind = deferred();
     const h = await panel({ daemon_status: () => running, daemon_bind_auth: () => bind.promise });

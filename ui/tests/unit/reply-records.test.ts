@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { readReply } from "../../src/model/records";
+import { forgoAutoStart } from "../../src/home/workbench-start";
 import { refreshDaemonStatus, refreshWorkbench } from "../../src/polls/refresh";
 import { runDoctor } from "../../src/workbench/doctor";
 import { connectedDaemon, settle, setUpPanel, useFakeClock } from "./fake-roamdesk";
@@ -39,7 +40,7 @@ describe("odd daemon replies", () => {
     const h = setUpPanel({
       console_config: () => ({ ui: { port: "3002", autoLoginToken: { t: 1 }, adminUser: ["admin"], adminPassword: 42 }, providers: { label: "x" } }),
     });
-    h.p.vm.autoWorkbenchStartTried = true;
+    forgoAutoStart(h.p);
     await refreshWorkbench(h.p);
     expect(h.byId("local-url").textContent).toBe("http://localhost:3001/");
     expect(h.byId("admin-user").textContent).toBe("—");
