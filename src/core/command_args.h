@@ -82,10 +82,14 @@ struct SettingsChangeArgs {
   std::optional<bool> autostart;
   std::optional<bool> tray_visible;
   std::optional<bool> auto_open_console;
+  std::optional<bool> desktop_notices;
+  std::optional<bool> tray_shows_state;
   static constexpr auto fields() {
     return std::tuple{ArgField{"autostart", &SettingsChangeArgs::autostart},
                       ArgField{"trayVisible", &SettingsChangeArgs::tray_visible},
-                      ArgField{"autoOpenConsole", &SettingsChangeArgs::auto_open_console}};
+                      ArgField{"autoOpenConsole", &SettingsChangeArgs::auto_open_console},
+                      ArgField{"desktopNotices", &SettingsChangeArgs::desktop_notices},
+                      ArgField{"trayShowsState", &SettingsChangeArgs::tray_shows_state}};
   }
 };
 

@@ -54,6 +54,8 @@ function wireForm(p: Panel, form: SignInForm): void {
 // told that they (the daemon's too) still live, and the card offers to try again.
 export async function signOut(p: Panel): Promise<void> {
   p.vm.signOuts += 1;
+  // The account's sessions end, the phones' with them.
+  p.vm.linkEndsAsked += 1;
   let unended: UnendedSession | null;
   try {
     unended = await endPanelSession();

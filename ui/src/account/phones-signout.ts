@@ -26,7 +26,14 @@ function steps(p: Panel, email: string, password: string): [FailureText, () => P
   return [
     // Becomes the panel's session: the one that stays.
     [texts.sign_in_failed, () => accountSignIn(email, password)],
-    [texts.phones_sign_out_failed, endOtherSessions],
+    [
+      texts.phones_sign_out_failed,
+      () => {
+        // The phones' sessions end: their links drop because the user asked.
+        p.vm.linkEndsAsked += 1;
+        return endOtherSessions();
+      },
+    ],
     [texts.phones_sign_out_unbound, () => rebindDaemon(p, email, password)],
     [texts.phones_sign_out_unbound, () => restartRunningDataPlane(p)],
     [texts.phones_sign_out_list_failed, revokePairedPhones],

@@ -78,6 +78,8 @@ export interface AppSettings {
   autostart?: boolean;
   trayVisible?: boolean;
   autoOpenConsole?: boolean;
+  desktopNotices?: boolean;
+  trayShowsState?: boolean;
 }
 
 // A local web service mounted into the data plane (reply of daemon_services).

@@ -2,7 +2,7 @@
 // it (drawing, then effects) is wired in one place at start-up, so writers know none of their readers.
 // "account": who is signed in changed; "unendedSession": the sessions a sign-out left alive;
 // "pairing": the login code's ticket or what the QR area tells instead; "phoneJoined": a phone
-// redeemed the login code on screen.
+// redeemed the login code on screen; "appSettings": the settings the panel keeps a copy of.
 export type Change =
   | "daemon"
   | "workbench"
@@ -17,7 +17,8 @@ export type Change =
   | "unendedSession"
   | "pairing"
   | "phoneJoined"
-  | "phones";
+  | "phones"
+  | "appSettings";
 
 export type ChangeListener = (change: Change) => void;
 

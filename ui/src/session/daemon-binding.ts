@@ -35,6 +35,7 @@ export async function bindDaemon(p: Pick<Panel, "vm">): Promise<void> {
 // A running data plane only takes a new binding when it starts again.
 export async function restartRunningDataPlane(p: Pick<Panel, "vm">): Promise<void> {
   if (p.vm.daemonStatus?.transport?.running === true) {
+    p.vm.linkEndsAsked += 1;
     await invoke("daemon_disconnect").catch(() => {});
     await invoke("daemon_connect");
   }
