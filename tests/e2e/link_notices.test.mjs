@@ -137,7 +137,7 @@ async function trayImage(app) {
 async function saturation(svg, size) {
   const png = `${svg}.${size}.png`;
   await runTool("rsvg-convert", ["-w", String(size), "-h", String(size), "-o", png, svg]);
-  return Number(await runTool("convert", [png, "-colorspace", "HSL", "-channel", "G", "-separate", "-format", "%[fx:maxima]", "info:"]));
+  return Number(await runTool("convert", [png, "-colorspace", "HSL", "-channel", "G", "-separate", "-format", "%[max]", "info:"]));
 }
 
 async function showsImage(app, name) {
