@@ -231,7 +231,10 @@ test("a real tray host shows the item, and its image follows the state", async (
         "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"], { env: app.env });
       assert.match(registered, /NotificationItem\/main_tray/);
 
+      // Without a window manager the main window stands over the panel.
+      await hideMainWindow(app);
       fs.mkdirSync(artifactsDir, { recursive: true });
+      const shots = [];
       const shoot = async (name) => {
         // Give the host a moment's worth of frames: wait until two shots in a row agree.
         const file = path.join(artifactsDir, `tray-host-${name}.png`);
@@ -243,6 +246,9 @@ test("a real tray host shows the item, and its image follows the state", async (
           previous = now;
           return same;
         }, { what: `a steady panel (${name})`, interval: 500 });
+        // The host drew something new for each image.
+        assert.ok(!shots.includes(previous), `${name} looks like an earlier image`);
+        shots.push(previous);
       };
       await shoot("brand");
       await click(app, "tray-state-toggle");
