@@ -24,8 +24,8 @@ debian_packages=(
   xdg-utils
   # packaging: icons drawn from the SVG, the .deb and its checks
   librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream
-  # desktop notifications read in the tests
-  notification-daemon dbus-bin
+  # desktop notifications read in the tests; a real tray host (its status tray) for the tray icon
+  notification-daemon dbus-bin xfce4-panel
   # logind and NetworkManager on a private system bus in the tests
   python3-dbusmock
 )

@@ -7,7 +7,7 @@
 #include "daemon/daemon_commands.h"
 #include "fda/fda.h"
 #include "manager/manager_commands.h"
-#include "shell/phone_arrival.h"
+#include "shell/link_notices.h"
 
 namespace rdk {
 
@@ -30,10 +30,10 @@ void plug_app_commands(CommandSurface& surface, CommandParts parts) {
   plug_fda_commands(surface);
   plug_settings_commands(surface, std::move(parts.change_tray));
   surface.plug<TrayStateArgs>(
-      "update_tray", [&tray, &shell, arrivals = std::make_shared<PhoneArrivalRule>()](const TrayStateArgs& args) {
+      "update_tray", [&tray, &shell, notices = std::make_shared<LinkNoticeRule>()](const TrayStateArgs& args) {
         const Status shown = update_tray(tray, args);
         // update_tray runs on the UI thread, so the window's visibility is current here.
-        if (auto notice = arrivals->on_tray_state(args.state, args.status_text, shell.main_window_visible())) {
+        if (auto notice = notices->on_tray_state(args, shell.main_window_visible(), LinkNoticeRule::Clock::now())) {
           shell.notify(*notice);
         }
         return as_reply(shown);

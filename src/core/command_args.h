@@ -14,6 +14,7 @@
 namespace rdk {
 
 using Port = uint16_t;
+using Count = uint32_t;
 
 // One member of an argument struct and the key it is sent under.
 template <class Args, class T>
@@ -70,10 +71,18 @@ struct TrayStateArgs {
   std::string status_text;
   bool connected = false;
   bool daemon_ok = false;
+  // The panel's copies of the settings of the same names (absent: their defaults, on and off).
+  std::optional<bool> desktop_notices;
+  std::optional<bool> tray_shows_state;
+  // How often the user asked the phone's link to end, counted by the panel (absent: 0).
+  std::optional<Count> link_ends_asked;
   static constexpr auto fields() {
     return std::tuple{ArgField{"state", &TrayStateArgs::state}, ArgField{"statusText", &TrayStateArgs::status_text},
                       ArgField{"connected", &TrayStateArgs::connected},
-                      ArgField{"daemonOk", &TrayStateArgs::daemon_ok}};
+                      ArgField{"daemonOk", &TrayStateArgs::daemon_ok},
+                      ArgField{"desktopNotices", &TrayStateArgs::desktop_notices},
+                      ArgField{"trayShowsState", &TrayStateArgs::tray_shows_state},
+                      ArgField{"linkEndsAsked", &TrayStateArgs::link_ends_asked}};
   }
 };
 
@@ -82,10 +91,14 @@ struct SettingsChangeArgs {
   std::optional<bool> autostart;
   std::optional<bool> tray_visible;
   std::optional<bool> auto_open_console;
+  std::optional<bool> desktop_notices;
+  std::optional<bool> tray_shows_state;
   static constexpr auto fields() {
     return std::tuple{ArgField{"autostart", &SettingsChangeArgs::autostart},
                       ArgField{"trayVisible", &SettingsChangeArgs::tray_visible},
-                      ArgField{"autoOpenConsole", &SettingsChangeArgs::auto_open_console}};
+                      ArgField{"autoOpenConsole", &SettingsChangeArgs::auto_open_console},
+                      ArgField{"desktopNotices", &SettingsChangeArgs::desktop_notices},
+                      ArgField{"trayShowsState", &SettingsChangeArgs::tray_shows_state}};
   }
 };
 

@@ -1,6 +1,7 @@
 #include "core/command_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace rdk {
@@ -47,7 +48,8 @@ const CommandSpec* find_command(std::string_view name) {
 namespace {
 
 bool is_optional(ArgType type) {
-  return type == ArgType::OptionalText || type == ArgType::OptionalBoolean || type == ArgType::OptionalPort;
+  return type == ArgType::OptionalText || type == ArgType::OptionalBoolean || type == ArgType::OptionalPort ||
+         type == ArgType::OptionalCount;
 }
 
 const char* expected_name(ArgType type) {
@@ -61,6 +63,8 @@ const char* expected_name(ArgType type) {
     case ArgType::Port:
     case ArgType::OptionalPort:
       return "an integer from 0 to 65535";
+    case ArgType::OptionalCount:
+      return "an integer from 0 to 4294967295";
   }
   return "";
 }
@@ -88,6 +92,10 @@ bool matches(ArgType type, const Json& value) {
     case ArgType::OptionalPort:
       if (value.is_number_unsigned()) return value.get<uint64_t>() <= 65535;
       if (value.is_number_integer()) return value.get<int64_t>() >= 0 && value.get<int64_t>() <= 65535;
+      return false;
+    case ArgType::OptionalCount:
+      if (value.is_number_unsigned()) return value.get<uint64_t>() <= UINT32_MAX;
+      if (value.is_number_integer()) return value.get<int64_t>() >= 0 && value.get<int64_t>() <= UINT32_MAX;
       return false;
   }
   return false;

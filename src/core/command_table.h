@@ -14,7 +14,7 @@
 
 namespace rdk {
 
-enum class ArgType { Text, Boolean, Port, OptionalText, OptionalBoolean, OptionalPort };
+enum class ArgType { Text, Boolean, Port, OptionalText, OptionalBoolean, OptionalPort, OptionalCount };
 
 enum class RunsOn {
   BlockingWorker,  // the body runs on the blocking pool (run_blocking)
@@ -50,6 +50,8 @@ template <>
 struct ArgTypeOf<std::optional<bool>> : std::integral_constant<ArgType, ArgType::OptionalBoolean> {};
 template <>
 struct ArgTypeOf<std::optional<Port>> : std::integral_constant<ArgType, ArgType::OptionalPort> {};
+template <>
+struct ArgTypeOf<std::optional<Count>> : std::integral_constant<ArgType, ArgType::OptionalCount> {};
 
 // The optional members stay empty when the panel left them out or sent null.
 template <class T>

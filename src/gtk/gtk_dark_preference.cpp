@@ -26,6 +26,8 @@ void paint_background(GtkSettings* settings, GParamSpec*, gpointer view) {
 
 }  // namespace
 
+bool desktop_prefers_dark() { return prefers_dark(gtk_settings_get_default()); }
+
 void follow_dark_preference(WebKitWebView* view) {
   GtkSettings* settings = gtk_settings_get_default();
   paint_background(settings, nullptr, view);

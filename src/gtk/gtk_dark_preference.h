@@ -6,6 +6,9 @@
 
 namespace rdk {
 
+// Whether the desktop prefers dark, as it stands now.
+bool desktop_prefers_dark();
+
 // Gives the view the page background of the preference, now and whenever the desktop
 // switches, so a window opens without a white flash before its page has painted.
 void follow_dark_preference(WebKitWebView* view);

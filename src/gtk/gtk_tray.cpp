@@ -6,6 +6,8 @@
 #include "core/g_ptr.h"
 #include "core/ui_call.h"
 #include "gtk/gtk_brand_icon.h"
+#include "gtk/gtk_dark_preference.h"
+#include "gtk/gtk_tray_images.h"
 #include "platform/platform_texts.h"
 #include "shell/tray_model.h"
 #include "texts.h"
@@ -21,14 +23,24 @@ constexpr int kMenuImageSize = 16;
 
 class IndicatorIcon final : public TrayIcon {
  public:
-  explicit IndicatorIcon(AppIndicator* indicator) : indicator_(indicator) {}
+  // `brand`: the icon name of the app's image; `state_images`: whether the images of
+  // the states were written beside it.
+  IndicatorIcon(AppIndicator* indicator, std::string brand, bool state_images)
+      : indicator_(indicator), brand_(std::move(brand)), state_images_(state_images) {}
   Status set_visible(bool visible) override {
     app_indicator_set_status(indicator_, visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
+    return {};
+  }
+  Status set_image(TrayImage image) override {
+    const std::string name = image == TrayImage::Brand || !state_images_ ? brand_ : tray_image_name(image);
+    app_indicator_set_icon_full(indicator_, name.c_str(), nullptr);
     return {};
   }
 
  private:
   AppIndicator* indicator_;
+  std::string brand_;
+  bool state_images_;
 };
 
 class MenuItem final : public TrayMenuItem {
@@ -125,16 +137,18 @@ Result<std::unique_ptr<GtkTray>> create_tray(const TrayChoiceHandler& on_choice,
   // The icon host reads the drawn image from a file. Without a writable cache
   // folder the app's themed icon, by name, stands in: the tray's menu matters
   // more than its picture.
-  AppIndicator* indicator =
-      write_brand_icon(icon_dir(), display_scale()).ok()
-          ? app_indicator_new_with_path(id.c_str(), "roamdesk-tray", category, icon_dir().c_str())
-          : app_indicator_new(id.c_str(), build::kBundleId, category);
+  const bool drawn = write_brand_icon(icon_dir(), display_scale()).ok();
+  const std::string brand = drawn ? tray_image_name(TrayImage::Brand) : build::kBundleId;
+  AppIndicator* indicator = drawn ? app_indicator_new_with_path(id.c_str(), brand.c_str(), category, icon_dir().c_str())
+                                  : app_indicator_new(id.c_str(), brand.c_str(), category);
+  // Without them the icon keeps the app's image whatever the state.
+  const bool state_images = drawn && write_tray_state_images(icon_dir(), desktop_prefers_dark()).ok();
   app_indicator_set_menu(indicator, GTK_MENU(menu));
-  auto icon = std::make_unique<IndicatorIcon>(indicator);
+  auto icon = std::make_unique<IndicatorIcon>(indicator, brand, state_images);
   (void)icon->set_visible(visible);
 
   // As built: the grey dot, the start-up text, 连接 on and 断开 off.
-  const TrayLine start_up{kOfflineColor, std::string(tray_menu().front().text), true, false};
+  const TrayLine start_up{TrayImage::Brand, kOfflineColor, std::string(tray_menu().front().text), true, false};
   return std::make_unique<GtkTray>(TrayItems{std::move(icon), std::move(status_item),
                                              std::make_unique<MenuItem>(kept["connect"]),
                                              std::make_unique<MenuItem>(kept["disconnect"]), start_up});

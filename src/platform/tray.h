@@ -11,10 +11,15 @@
 
 namespace rdk {
 
+// What the tray icon shows: the app's full-colour image, or a monochrome image of
+// the connection state, told apart by shape.
+enum class TrayImage { Brand, Connected, Connecting, Offline };
+
 class TrayIcon {
  public:
   virtual ~TrayIcon() = default;
   virtual Status set_visible(bool visible) = 0;
+  virtual Status set_image(TrayImage image) = 0;
 };
 
 class TrayMenuItem {

@@ -61,13 +61,13 @@ uint16_t workbench_port(const Json& config) {
   return 3001;
 }
 
-bool app_setting_bool(const std::string& key) {
+bool app_setting_bool(const std::string& key, bool fallback) {
   Json document = read_user_config();
-  if (!document.is_object()) return true;
+  if (!document.is_object()) return fallback;
   auto settings = document.find("appSettings");
-  if (settings == document.end() || !settings->is_object()) return true;
+  if (settings == document.end() || !settings->is_object()) return fallback;
   auto member = settings->find(key);
-  if (member == settings->end() || !member->is_boolean()) return true;
+  if (member == settings->end() || !member->is_boolean()) return fallback;
   return member->get<bool>();
 }
 
@@ -97,7 +97,9 @@ Status write_app_setting(const std::string& key, bool value) {
 Json app_settings() {
   return {{"autostart", app_setting_bool("autostart")},
           {"trayVisible", app_setting_bool("trayVisible")},
-          {"autoOpenConsole", app_setting_bool("autoOpenConsole")}};
+          {"autoOpenConsole", app_setting_bool("autoOpenConsole")},
+          {"desktopNotices", app_setting_bool("desktopNotices")},
+          {"trayShowsState", app_setting_bool("trayShowsState", false)}};
 }
 
 }  // namespace rdk

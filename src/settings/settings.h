@@ -1,4 +1,4 @@
-// The user configuration file ~/.roamdesk/v2/config.json and the app's three
+// The user configuration file ~/.roamdesk/v2/config.json and the app's
 // switches in its member "appSettings". Other components write other members
 // (the workbench manager writes "ui"); a write here keeps them.
 // Nothing is cached: every read goes to the file.
@@ -28,8 +28,8 @@ Json read_user_config();
 // from 0 to 65535, else 3001.
 uint16_t workbench_port(const Json& config);
 
-// "appSettings" → key as a boolean; true whenever it is not a JSON boolean.
-bool app_setting_bool(const std::string& key);
+// "appSettings" → key as a boolean; `fallback` whenever it is not a JSON boolean.
+bool app_setting_bool(const std::string& key, bool fallback = true);
 
 // Sets "appSettings" → key. Writes from this process are serialised; the file is
 // replaced atomically. A file that exists but cannot be read is left alone and
@@ -41,7 +41,8 @@ Status write_app_setting(const std::string& key, bool value);
 // The written form: two-space indent, keys in byte order, no final newline.
 std::string config_text(const Json& document);
 
-// {"autostart", "trayVisible", "autoOpenConsole"}, each read from the file.
+// {"autostart", "trayVisible", "autoOpenConsole", "desktopNotices", "trayShowsState"},
+// each read from the file; all but "trayShowsState" are on unless stored off.
 Json app_settings();
 
 }  // namespace rdk

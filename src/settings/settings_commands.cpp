@@ -27,6 +27,13 @@ Result<Json> set_app_settings(const SettingsChangeArgs& args, const TrayVisibili
   if (args.auto_open_console) {
     if (Status s = write_app_setting("autoOpenConsole", *args.auto_open_console); !s) return s.failure();
   }
+  // These two reach the tray through the panel, which pushes them with the state.
+  if (args.desktop_notices) {
+    if (Status s = write_app_setting("desktopNotices", *args.desktop_notices); !s) return s.failure();
+  }
+  if (args.tray_shows_state) {
+    if (Status s = write_app_setting("trayShowsState", *args.tray_shows_state); !s) return s.failure();
+  }
   return run_blocking(blocking, [] { return Result<Json>(app_settings()); });
 }
 

@@ -19,12 +19,16 @@ Status SharedTrayItems::with_items(const std::function<Status(TrayItems&)>& use)
 }
 
 Status update_tray(SharedTrayItems& shared, const TrayStateArgs& args) {
-  const TrayLine wanted{status_color(args.state), text::tray_status(args.status_text),
+  const TrayLine wanted{tray_image(args.state, args.tray_shows_state.value_or(false)), status_color(args.state),
+                        text::tray_status(args.status_text),
                         connect_enabled(args.daemon_ok, args.connected),
                         disconnect_enabled(args.daemon_ok, args.connected)};
   return shared.with_items([&](TrayItems& items) -> Status {
     // Cleared until every change went through, so a failed update is redone in full.
     const std::optional<TrayLine> shown = std::exchange(items.shown, std::nullopt);
+    if (!shown || shown->image != wanted.image) {
+      if (Status s = items.tray->set_image(wanted.image); !s) return s;
+    }
     if (!shown || shown->color != wanted.color) {
       if (Status s = items.status_item->set_image(status_dot(wanted.color), kStatusDotSize); !s) return s;
     }

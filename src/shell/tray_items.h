@@ -18,6 +18,7 @@ namespace rdk {
 
 // What `update_tray` last set in full.
 struct TrayLine {
+  TrayImage image;
   Rgb color;
   std::string text;
   bool connect_enabled;
@@ -46,7 +47,7 @@ class SharedTrayItems {
   TrayItems items_;
 };
 
-// The command `update_tray`: the status line's dot
+// The command `update_tray`: the icon's image, the status line's dot
 // and text, and whether 连接 and 断开 can be chosen. Stops at the first failing
 // change; the changes before it stay. Only what differs from the last full
 // update is redrawn: the panel sends a state only when it changed, but a reloaded

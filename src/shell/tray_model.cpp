@@ -37,6 +37,13 @@ std::vector<uint8_t> status_dot(Rgb color) {
   return pixels;
 }
 
+TrayImage tray_image(std::string_view state, bool shows_state) {
+  if (!shows_state) return TrayImage::Brand;
+  if (state == "p2p" || state == "relay") return TrayImage::Connected;
+  if (state == "connecting") return TrayImage::Connecting;
+  return TrayImage::Offline;
+}
+
 const std::vector<TrayMenuEntry>& tray_menu() {
   static const std::vector<TrayMenuEntry> menu = {
       {"status", text::tray_status_offline(), false},

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/tray.h"
+
 namespace rdk {
 
 struct Rgb {
@@ -34,6 +36,10 @@ const std::vector<TrayMenuEntry>& tray_menu();
 
 inline constexpr std::string_view kTrayIconId = "main-tray";
 inline constexpr Rgb kOfflineColor{102, 102, 102};
+
+// The icon's image for a state key, matched exactly: the app's image unless the
+// icon is to show the state ("trayShowsState").
+TrayImage tray_image(std::string_view state, bool shows_state);
 
 // The enabled states of 连接 and 断开 for the daemon's reachability and the data plane.
 inline bool connect_enabled(bool daemon_ok, bool connected) { return daemon_ok && !connected; }

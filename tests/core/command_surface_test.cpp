@@ -84,6 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
         ArgCase{"update_tray", R"({"state": "p2p", "statusText": "x", "connected": "true", "daemonOk": true})",
                 "invalid args `connected` for command `update_tray`: expected a boolean, found the string "
                 "\"true\""},
+        ArgCase{"update_tray",
+                R"({"state": "p2p", "statusText": "x", "connected": true, "daemonOk": true, "linkEndsAsked": 4294967295,
+                    "desktopNotices": null})",
+                R"({"connected":true,"daemonOk":true,"linkEndsAsked":4294967295,"state":"p2p","statusText":"x"})"},
+        ArgCase{"update_tray",
+                R"({"state": "p2p", "statusText": "x", "connected": true, "daemonOk": true, "linkEndsAsked": -1})",
+                "invalid args `linkEndsAsked` for command `update_tray`: expected an integer from 0 to 4294967295, "
+                "found the number -1"},
         ArgCase{"daemon_bind_auth", R"({"accessToken": "a", "refreshToken": null})", R"({"accessToken":"a"})"},
         ArgCase{"app_settings_set", "{}", "{}"},
         ArgCase{"app_settings_set", R"({"trayVisible": 1})",

@@ -100,3 +100,27 @@ export async function startNotificationServer(env, { iconDir } = {}) {
       });
   return { children, sent };
 }
+
+// python3-dbusmock's notification server on the bus of `env`, which records every Notify.
+// `notices.sent()` lists them in order as {id, title, body}; `notices.choose(id)` chooses one
+// as a desktop's server does when its bubble is clicked (ActionInvoked "default").
+export async function startMockNotifications(env) {
+  const child = spawn("/usr/bin/python3", ["-m", "dbusmock", "--session", "--template", "notification_daemon"], {
+    env,
+    stdio: ["ignore", "ignore", "inherit"],
+  });
+  const mock = ["--session", "--dest", "org.freedesktop.Notifications", "--object-path", "/org/freedesktop/Notifications"];
+  const mockCall = (method, ...args) =>
+    runTool("gdbus", ["call", ...mock, "--method", `org.freedesktop.DBus.Mock.${method}`, ...args], { env });
+  await waitFor(() => mockCall("GetCalls").then(() => true, () => false), { what: "the notification server", timeout: 10000 });
+  const sent = async () => {
+    // The Notify calls in order. A call that replaces a notice keeps its id; the template hands
+    // out 1, 2, … to the others.
+    const calls = (await mockCall("GetCalls")).matchAll(/'Notify', \[<'[^']*'>, <uint32 (\d+)>, <'[^']*'>, <'([^']*)'>, <'([^']*)'>/g);
+    let next = 1;
+    return [...calls].map(([, replaces, title, body]) => ({ id: Number(replaces) || next++, title, body }));
+  };
+  const choose = (id) =>
+    mockCall("EmitSignal", "org.freedesktop.Notifications", "ActionInvoked", "us", `[<uint32 ${id}>, <'default'>]`);
+  return { process: child, sent, choose };
+}

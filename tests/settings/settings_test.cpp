@@ -21,6 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// app_settings() of a home without config.json.
+Json default_settings() {
+  return {{"autostart", true},       {"trayVisible", true},     {"autoOpenConsole", true},
+          {"desktopNotices", true},  {"trayShowsState", false}};
+}
+
 class Settings : public testing::Test {
  protected:
   fs::path config() const { return home.path() / ".roamdesk" / "v2" / "config.json"; }
@@ -167,7 +173,7 @@ TEST_F(Settings, DeepButAdmittedMembersOfOthersAreKept) {
 TEST_F(Settings, ADirectoryInThePlaceOfTheFileReadsAsDefaultsAndIsNotReplaced) {
   fs::create_directories(config() / "inside");
   EXPECT_EQ(read_user_config(), Json::object());
-  EXPECT_EQ(app_settings(), Json({{"autostart", true}, {"trayVisible", true}, {"autoOpenConsole", true}}));
+  EXPECT_EQ(app_settings(), default_settings());
   Status written = write_app_setting("autostart", false);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), "Is a directory (os error 21)");
@@ -235,13 +241,14 @@ TEST_F(Settings, StaleTemporaryFilesOfInterruptedWritesAreRemoved) {
 }
 
 TEST_F(Settings, ConcurrentWritesFromThisAppAreNotLost) {
-  const char* keys[] = {"autostart", "trayVisible", "autoOpenConsole"};
+  const char* keys[] = {"autostart", "trayVisible", "autoOpenConsole", "desktopNotices", "trayShowsState"};
   std::vector<std::thread> writers;
   for (int round = 0; round < 20; ++round) {
     for (const char* key : keys) writers.emplace_back([key] { (void)write_app_setting(key, false); });
   }
   for (auto& w : writers) w.join();
-  EXPECT_EQ(app_settings(), Json({{"autostart", false}, {"trayVisible", false}, {"autoOpenConsole", false}}));
+  EXPECT_EQ(app_settings(), Json({{"autostart", false}, {"trayVisible", false}, {"autoOpenConsole", false},
+                                  {"desktopNotices", false}, {"trayShowsState", false}}));
 }
 
 // A platform whose login item is a flag, so these tests never touch the real desktop session.
@@ -283,10 +290,10 @@ class SettingsCommands : public Settings {
   CommandSurface surface{ui};
 };
 
-TEST_F(SettingsCommands, GetWithoutAFileGivesAllTrue) {
+TEST_F(SettingsCommands, GetWithoutAFileGivesTheDefaults) {
   auto reply = call("app_settings_get", Json::object());
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply.value(), Json({{"autostart", true}, {"trayVisible", true}, {"autoOpenConsole", true}}));
+  EXPECT_EQ(reply.value(), default_settings());
   EXPECT_FALSE(fs::exists(config()));
 }
 
@@ -294,7 +301,8 @@ TEST_F(SettingsCommands, SetWritesSyncsAndChangesTheTrayInOrder) {
   test::write_file(config(), R"({"ui": {"port": 3001}})");
   auto reply = call("app_settings_set", {{"autostart", false}, {"trayVisible", false}, {"autoOpenConsole", nullptr}});
   ASSERT_TRUE(reply) << reply.error();
-  EXPECT_EQ(reply.value(), Json({{"autostart", false}, {"trayVisible", false}, {"autoOpenConsole", true}}));
+  EXPECT_EQ(reply.value(), Json({{"autostart", false}, {"trayVisible", false}, {"autoOpenConsole", true},
+                                  {"desktopNotices", true}, {"trayShowsState", false}}));
   EXPECT_EQ(tray_changes, std::vector<bool>{false});
   EXPECT_FALSE(login.registered);
   EXPECT_EQ(read_user_config()["ui"], Json({{"port", 3001}}));
@@ -303,6 +311,23 @@ TEST_F(SettingsCommands, SetWritesSyncsAndChangesTheTrayInOrder) {
   ASSERT_TRUE(reply);
   EXPECT_TRUE(login.registered);
   EXPECT_EQ(tray_changes.size(), 1u) << "only given switches act";
+}
+
+// The notices and the tray's state image reach the tray through the panel's pushes, not here.
+TEST_F(SettingsCommands, NoticesAndTrayStateAreStoredOnly) {
+  test::write_file(config(), R"({"appSettings": {"desktopNotices": "off", "trayShowsState": 1}, "ui": {"port": 3001}})");
+  EXPECT_EQ(call("app_settings_get", Json::object()).value(), default_settings()) << "wrong types read as defaults";
+
+  auto reply = call("app_settings_set", {{"desktopNotices", false}});
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply.value()["desktopNotices"], false);
+  reply = call("app_settings_set", {{"trayShowsState", true}});
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply.value()["trayShowsState"], true);
+  EXPECT_EQ(read_user_config(), Json::parse(R"({"appSettings": {"desktopNotices": false, "trayShowsState": true},
+                                                "ui": {"port": 3001}})"));
+  EXPECT_TRUE(tray_changes.empty());
+  EXPECT_FALSE(login.registered);
 }
 
 TEST_F(SettingsCommands, EmptySetChangesNothing) {

@@ -156,7 +156,8 @@ class BridgeTest : public testing::Test {
 TEST_F(BridgeTest, InvokesCommandsAndCarriesTheirRepliesAndErrors) {
   test::TempHome home;
   EXPECT_EQ(send({{"kind", "invoke"}, {"command", "app_settings_get"}, {"args", Json::object()}}),
-            Json::parse(R"({"ok":true,"value":{"autostart":true,"autoOpenConsole":true,"trayVisible":true}})"));
+            Json::parse(R"({"ok":true,"value":{"autostart":true,"autoOpenConsole":true,"trayVisible":true,)"
+                        R"("desktopNotices":true,"trayShowsState":false}})"));
   EXPECT_EQ(send({{"kind", "invoke"}, {"command", "Daemon_Status"}}),
             Json::parse(R"({"ok":false,"error":"Command Daemon_Status not found"})"));
   EXPECT_EQ(send({{"kind", "version"}}), Json::parse(R"({"ok":true,"value":"2.0.0-beta.11"})"));

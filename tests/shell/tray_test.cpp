@@ -46,6 +46,7 @@ TEST(TrayMenu, ListsTheItemsWithTheirStartStates) {
 // Records what update_tray did to the items, and can fail or throw on demand.
 struct Recorder {
   std::vector<std::string> log;
+  std::vector<TrayImage> images;  // what the icon was set to show
   std::string fail_on;
   bool throw_on_text = false;
 };
@@ -74,19 +75,62 @@ class RecordingItem : public TrayMenuItem {
   std::string name_;
 };
 
-class NoIcon : public TrayIcon {
+class RecordingIcon : public TrayIcon {
  public:
+  explicit RecordingIcon(Recorder& r) : r_(r) {}
   Status set_visible(bool) override { return {}; }
+  Status set_image(TrayImage image) override { return r_.images.push_back(image), Status{}; }
+
+ private:
+  Recorder& r_;
 };
 
 SharedTrayItems items_for(Recorder& r) {
-  return SharedTrayItems(TrayItems{std::make_unique<NoIcon>(), std::make_unique<RecordingItem>(r, "status"),
+  return SharedTrayItems(TrayItems{std::make_unique<RecordingIcon>(r), std::make_unique<RecordingItem>(r, "status"),
                                    std::make_unique<RecordingItem>(r, "connect"),
                                    std::make_unique<RecordingItem>(r, "disconnect"), std::nullopt});
 }
 
 TrayStateArgs tray_args(const char* state, const char* text, bool connected, bool daemon_ok) {
-  return {.state = state, .status_text = text, .connected = connected, .daemon_ok = daemon_ok};
+  TrayStateArgs args;
+  args.state = state;
+  args.status_text = text;
+  args.connected = connected;
+  args.daemon_ok = daemon_ok;
+  return args;
+}
+
+TEST(TrayImage, ShowsTheStateOnlyWhenAsked) {
+  using enum TrayImage;
+  const std::pair<const char*, TrayImage> states[] = {
+      {"p2p", Connected}, {"relay", Connected}, {"connecting", Connecting}, {"offline", Offline},
+      {"error", Offline}, {"P2P", Offline},     {"", Offline}};
+  for (const auto& [state, image] : states) {
+    EXPECT_EQ(tray_image(state, true), image) << state;
+    EXPECT_EQ(tray_image(state, false), Brand) << state;
+  }
+}
+
+// The icon follows the state while the setting is on, and changes only when its image does.
+TEST(UpdateTray, SetsTheIconsImageWhenItChanges) {
+  using enum TrayImage;
+  Recorder r;
+  SharedTrayItems items = items_for(r);
+  auto push = [&](const char* state, std::optional<bool> shows_state) {
+    TrayStateArgs args = tray_args(state, state, false, true);
+    args.tray_shows_state = shows_state;
+    ASSERT_TRUE(update_tray(items, args));
+  };
+  push("connecting", std::nullopt);
+  push("p2p", false);
+  EXPECT_EQ(r.images, std::vector<TrayImage>{Brand}) << "off: the app's image whatever the state";
+  push("p2p", true);
+  push("relay", true);
+  push("connecting", true);
+  push("offline", true);
+  push("error", true);
+  push("error", false);
+  EXPECT_EQ(r.images, (std::vector<TrayImage>{Brand, Connected, Connecting, Offline, Brand}));
 }
 
 TEST(UpdateTray, SetsTheStatusLineAndTheEnabledStates) {

@@ -49,6 +49,8 @@ function wireForm(p: Panel, form: SignInForm): void {
 
 // Signed out (session/account-owner); the password typed at the home gate goes too.
 export async function signOut(p: Panel): Promise<void> {
+  // The account's sessions end, the phones' with them: a drop the user asked for.
+  p.vm.linkEndsAsked += 1;
   p.el.homePassword.value = "";
   await signOutAccount(p);
 }

@@ -57,6 +57,7 @@ const reactions: Record<Change, (p: Panel) => void> = {
   services: (p) => draw(p, renderServices),
   phoneJoined: (p) => void readPhones(p),
   phones: (p) => draw(p, renderPhonesCard),
+  appSettings: (p) => pushTrayState(p),
 };
 
 const owed = new WeakSet<Panel>();

@@ -6,7 +6,7 @@ const lastTrayPush = new WeakMap<Panel, string>();
 
 // The tray mirrors the status, shown or not. It keeps what it was last told: the same state again
 // would change nothing, so only a change crosses the bridge. A push that failed is sent again with
-// the next change.
+// the next change. The tray decides the desktop notices and its image from these pushes alone.
 export function pushTrayState(p: Panel): void {
   const { vm } = p;
   const status = computeStatus(vm, Date.now());
@@ -15,6 +15,9 @@ export function pushTrayState(p: Panel): void {
     statusText: status.text,
     connected: vm.daemonReachable && vm.daemonStatus?.transport?.running === true,
     daemonOk: vm.daemonReachable,
+    desktopNotices: vm.desktopNotices,
+    trayShowsState: vm.trayShowsState,
+    linkEndsAsked: vm.linkEndsAsked,
   };
   const push = JSON.stringify(tray);
   if (lastTrayPush.get(p) === push) return;

@@ -110,6 +110,7 @@ async function afterSupersededStart(p: Panel, started: boolean): Promise<void> {
 export async function disconnectFlow(p: Panel): Promise<void> {
   if (p.vm.busy) return;
   takeTurn(p, false);
+  p.vm.linkEndsAsked += 1;
   p.vm.connectStartedAt = null;
   setBusy(p, true, texts.disconnecting());
   try {

@@ -80,6 +80,8 @@ export interface AppSettings {
   autostart?: boolean;
   trayVisible?: boolean;
   autoOpenConsole?: boolean;
+  desktopNotices?: boolean;
+  trayShowsState?: boolean;
 }
 
 // A local web service mounted into the data plane (reply of daemon_services).
@@ -189,6 +191,14 @@ const service: ShapeOf<Service> = {
 
 const candidate: ShapeOf<Candidate> = { name: "text", localPort: "number", kind: "text" };
 
+const appSettings: ShapeOf<AppSettings> = {
+  autostart: "boolean",
+  trayVisible: "boolean",
+  autoOpenConsole: "boolean",
+  desktopNotices: "boolean",
+  trayShowsState: "boolean",
+};
+
 // The replies read as records, by command; the others are used for their outcome alone.
 const replies: Record<string, Shape> = {
   daemon_status: daemonStatus,
@@ -204,7 +214,8 @@ const replies: Record<string, Shape> = {
   console_start: { adminPassword: "text" } satisfies ShapeOf<ConsoleStartReply>,
   console_scan: { granted: "boolean" } satisfies ShapeOf<ScanReply>,
   probe_full_disk_access: { fda: "text", detail: "text" } satisfies ShapeOf<FdaProbeReply>,
-  app_settings_get: { autostart: "boolean", trayVisible: "boolean", autoOpenConsole: "boolean" } satisfies ShapeOf<AppSettings>,
+  app_settings_get: appSettings,
+  app_settings_set: appSettings,
   app_export_diagnostics: { path: "text" } satisfies ShapeOf<DiagnosticsReply>,
 };
 

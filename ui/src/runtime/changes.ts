@@ -3,7 +3,7 @@
 // "account": who is signed in changed; "accountCard": where the account stands (signing in or out)
 // or the sessions a sign-out left alive;
 // "pairing": the login code's ticket or what the QR area tells instead; "phoneJoined": a phone
-// redeemed the login code on screen.
+// redeemed the login code on screen; "appSettings": the settings the panel keeps a copy of.
 export type Change =
   | "daemon"
   | "workbench"
@@ -18,7 +18,8 @@ export type Change =
   | "accountCard"
   | "pairing"
   | "phoneJoined"
-  | "phones";
+  | "phones"
+  | "appSettings";
 
 export type ChangeListener = (change: Change) => void;
 

@@ -60,6 +60,8 @@ export function findElements(doc: Document) {
     trayVisibleLabel: element("tray-visible-label"),
     trayWayBack: element("tray-way-back"),
     autoOpenConsoleToggle: checkbox("auto-open-console-toggle"),
+    noticesToggle: checkbox("notices-toggle"),
+    trayStateToggle: checkbox("tray-state-toggle"),
     aboutApp: element("about-app"),
     exportDiagnostics: button("export-diagnostics"),
     authDone: element("auth-done"),

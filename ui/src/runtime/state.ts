@@ -29,6 +29,12 @@ export interface ViewModel {
   busyText: string | null;
   connectStartedAt: number | null;
   autoOpenConsole: boolean;
+  // The panel's copies of the settings of the same names, which go to the tray with each push.
+  desktopNotices: boolean;
+  trayShowsState: boolean;
+  // Counts the times the user asked the phone's link to end (a disconnect, a sign-out, a restart
+  // for a new binding): the tray tells a drop the user asked for from one that just happened.
+  linkEndsAsked: number;
   firstAdminPassword: string | null;
   adminPasswordShown: boolean;
   autoWorkbenchStarting: boolean;
@@ -71,6 +77,9 @@ export function initialState(): ViewModel {
     busyText: null,
     connectStartedAt: null,
     autoOpenConsole: true,
+    desktopNotices: true,
+    trayShowsState: false,
+    linkEndsAsked: 0,
     firstAdminPassword: null,
     adminPasswordShown: false,
     autoWorkbenchStarting: false,

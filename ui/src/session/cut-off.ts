@@ -38,7 +38,11 @@ async function runCutOff(p: AccountPanel, op: Operation, email: string, password
     if (!op.current()) return endMinted(p, minted);
     // The panel's session now: a sign-out from here on ends it.
     minted.length = 0;
-    await step(texts.phones_sign_out_failed, endOtherSessions);
+    await step(texts.phones_sign_out_failed, () => {
+      // The phones' sessions end: their links drop because the user asked.
+      p.vm.linkEndsAsked += 1;
+      return endOtherSessions();
+    });
     if (!op.current()) return false;
     const daemonSession = await step(texts.phones_sign_out_unbound, () => mintDaemonSessionPatiently(email, password));
     minted.push(daemonSessionToEnd(daemonSession, panelSession));

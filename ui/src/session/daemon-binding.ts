@@ -39,6 +39,7 @@ export async function bindDaemon(p: Pick<Panel, "vm">, current: () => boolean = 
 // call or its reply's error) leaves it off.
 export async function restartRunningDataPlane(p: Pick<Panel, "vm">): Promise<void> {
   if (p.vm.daemonStatus?.transport?.running === true) {
+    p.vm.linkEndsAsked += 1;
     await invoke("daemon_disconnect").catch(() => {});
     const reply = await invoke<{ error?: unknown } | null>("daemon_connect");
     if (typeof reply?.error === "string" && reply.error !== "") throw new Error(reply.error);

@@ -8,9 +8,20 @@ import type { AppSettings } from "../model/records";
 import { refreshWorkbench } from "../polls/refresh";
 import { saveAccountTelemetryOptIn } from "../session/account-telemetry";
 
-// The settings page: telemetry, the three application switches and the About card.
+// The settings page: telemetry, the application switches and the About card.
 
 type SettingKey = keyof AppSettings;
+
+// The settings the panel acts on itself keep a copy in the view-model, taken from the same reply
+// at start-up as after a change.
+const keptSettings = ["autoOpenConsole", "desktopNotices", "trayShowsState"] as const;
+
+function keepSettings(p: Panel, settings: AppSettings): void {
+  for (const key of keptSettings) {
+    if (typeof settings[key] === "boolean") p.vm[key] = settings[key];
+  }
+  p.changes.announce("appSettings");
+}
 
 interface AppSwitch {
   input: HTMLInputElement;
@@ -35,6 +46,8 @@ function appSwitches(p: Panel): AppSwitch[] {
       onText: texts.auto_open_on(),
       offText: texts.auto_open_off(),
     },
+    { input: p.el.noticesToggle, key: "desktopNotices", onText: texts.notices_on(), offText: texts.notices_off() },
+    { input: p.el.trayStateToggle, key: "trayShowsState", onText: texts.tray_state_on(), offText: texts.tray_state_off() },
   ];
 }
 
@@ -46,19 +59,20 @@ export async function loadAppSettings(p: Panel): Promise<void> {
     return;
   }
   for (const { input, key } of appSwitches(p)) input.checked = settings?.[key] === true;
-  p.vm.autoOpenConsole = settings?.autoOpenConsole === true;
+  keepSettings(p, settings ?? {});
 }
 
 async function changeAppSetting(p: Panel, appSwitch: AppSwitch): Promise<void> {
   const value = appSwitch.input.checked;
+  let settings: AppSettings | null;
   try {
-    await invoke("app_settings_set", { [appSwitch.key]: value });
+    settings = await invoke<AppSettings | null>("app_settings_set", { [appSwitch.key]: value });
   } catch (reason) {
     p.showToast(errorText(reason));
     await loadAppSettings(p);
     return;
   }
-  if (appSwitch.key === "autoOpenConsole") p.vm.autoOpenConsole = value;
+  keepSettings(p, settings ?? {});
   p.showToast(value ? appSwitch.onText : appSwitch.offText);
 }
 

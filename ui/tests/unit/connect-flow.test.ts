@@ -195,6 +195,20 @@ describe("connect and disconnect overlapping", () => {
     expect(h.p.fastPoll).toBeNull();
   });
 
+  // The tray tells the drop a disconnect causes from one that just happens by the count.
+  it("a disconnect reaches the tray as a link end the user asked for, before the drop it causes", async () => {
+    let status: object = runningDaemon;
+    const h = setUpPanel({ daemon_status: () => status, daemon_disconnect: () => ((status = connectedDaemon), { ok: true }) });
+    wireHome(h.p);
+    await refreshDaemonStatus(h.p);
+    await settle();
+    await disconnectFlow(h.p);
+    const pushes = h.calls.filter((c) => c.command === "update_tray").map((c) => c.args!);
+    const drop = pushes.findIndex((push) => push.connected === false);
+    expect(pushes[0]).toMatchObject({ connected: true, linkEndsAsked: 0 });
+    expect(pushes[drop]).toMatchObject({ linkEndsAsked: 1 });
+  });
+
   it("no automatic start follows a disconnect, even from a status read before it", async () => {
     const h = setUpPanel({ daemon_status: () => runningDaemon, console_status: () => ({ running: false }) });
     await readyPanel(h);

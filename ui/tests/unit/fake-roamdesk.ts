@@ -41,6 +41,15 @@ export const connectedDaemon = {
   transport: { running: false },
 };
 
+// The settings as a store: a change is what later reads give.
+function settingsStore(): Record<string, Handler> {
+  const stored = { autostart: false, trayVisible: true, autoOpenConsole: true, desktopNotices: true, trayShowsState: false };
+  return {
+    app_settings_get: () => ({ ...stored }),
+    app_settings_set: (args) => ({ ...Object.assign(stored, args) }),
+  };
+}
+
 export const baseHandlers = (): Record<string, Handler> => ({
   daemon_status: () => connectedDaemon,
   daemon_connect: () => ({ ok: true }),
@@ -55,8 +64,7 @@ export const baseHandlers = (): Record<string, Handler> => ({
   open_fda_settings: () => ({ ok: true }),
   install_daemon: () => ({ ok: true }),
   update_tray: () => null,
-  app_settings_get: () => ({ autostart: false, trayVisible: true, autoOpenConsole: true }),
-  app_settings_set: () => ({ autostart: false, trayVisible: true, autoOpenConsole: true }),
+  ...settingsStore(),
 });
 
 const body = /<body>([\s\S]*)<\/body>/.exec(markup)![1];

@@ -23,6 +23,9 @@ describe("status rendering", () => {
       statusText: "daemon 未连接",
       connected: false,
       daemonOk: false,
+      desktopNotices: true,
+      trayShowsState: false,
+      linkEndsAsked: 0,
     });
     expect(h.byId("daemon-facts").textContent).toBe("后台服务未运行。点主页「安装后台服务」后回来查看。");
   });

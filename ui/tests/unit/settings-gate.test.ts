@@ -95,6 +95,8 @@ describe("settings page", () => {
     ["autostart-toggle", "autostart", true, "已开启开机自动启动"],
     ["tray-visible-toggle", "trayVisible", false, "菜单栏圆点已隐藏：从「应用程序」再次打开可唤回本面板"],
     ["auto-open-console-toggle", "autoOpenConsole", false, "已关闭连接后自动打开工作台"],
+    ["notices-toggle", "desktopNotices", false, "已关闭桌面通知"],
+    ["tray-state-toggle", "trayShowsState", true, "托盘图标已显示连接状态"],
   ])("%s sends only its own key", async (id, key, value, toast) => {
     const h = setUpPanel();
     wireSettingsPage(h.p);
@@ -103,9 +105,30 @@ describe("settings page", () => {
     input.click();
     await settle();
     expect(input.checked).toBe(value);
-    expect(h.calls.at(-1)).toEqual({ command: "app_settings_set", args: { [key]: value } });
+    expect(h.calls.filter((c) => c.command !== "update_tray").at(-1)).toEqual({
+      command: "app_settings_set",
+      args: { [key]: value },
+    });
     expect(h.toasts).toEqual([toast]);
-    if (key === "autoOpenConsole") expect(h.p.vm.autoOpenConsole).toBe(false);
+    if (key in h.p.vm) expect(h.p.vm[key as keyof typeof h.p.vm]).toBe(value);
+  });
+
+  // The tray learns the two settings it acts on from the panel's pushes, at start-up as after a change.
+  it("pushes the notices and the tray image settings to the tray", async () => {
+    const h = setUpPanel();
+    await h.handlers.app_settings_set({ desktopNotices: false });
+    wireSettingsPage(h.p);
+    const pushes = () => h.calls.filter((c) => c.command === "update_tray").map((c) => c.args);
+    await loadAppSettings(h.p);
+    expect(pushes().at(-1)).toMatchObject({ desktopNotices: false, trayShowsState: false, linkEndsAsked: 0 });
+    expect((h.byId("notices-toggle") as HTMLInputElement).checked).toBe(false);
+
+    (h.byId("tray-state-toggle") as HTMLInputElement).click();
+    await settle();
+    expect(pushes().at(-1)).toMatchObject({ desktopNotices: false, trayShowsState: true });
+    const count = pushes().length;
+    await loadAppSettings(h.p);
+    expect(pushes()).toHaveLength(count); // nothing new to tell
   });
 
   it("puts a switch back to the stored value when the change fails", async () => {
