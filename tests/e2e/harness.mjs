@@ -209,12 +209,24 @@ async function startXvfb(scale) {
 // by the socket's full path. It has no seat (no keyboard or pointer) and no
 // xdg-activation, which shapes what the Wayland runs can check (pressKeysIn). As on a
 // Wayland desktop, X11 programs run through Xwayland (DISPLAY); the app is told to use
-// Wayland.
+// Wayland. Weston starts Xwayland without access control, so its configuration names a
+// wrapper that adds the cookie file, as startXvfb does for Xvfb.
 async function startWeston(scale) {
   const runtime = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-wayland-"));
+  const authority = path.join(runtime, "Xauthority");
+  const cookie = crypto.randomBytes(16).toString("hex");
+  const xwayland = path.join(runtime, "xwayland-with-cookie");
+  fs.writeFileSync(xwayland, `#!/bin/sh\nexec Xwayland "$@" -auth '${authority}'\n`, { mode: 0o700 });
+  fs.writeFileSync(path.join(runtime, "weston.ini"), `[xwayland]\npath=${xwayland}\n`);
+  try {
+    await addXCookie(authority, ":0", cookie);
+  } catch (error) {
+    fs.rmSync(runtime, { recursive: true, force: true });
+    throw error;
+  }
   const weston = spawn(
     "weston",
-    ["--backend=headless-backend.so", "--socket=wayland-0", "--width=1600", "--height=1000", "--idle-time=0", "--no-config", `--scale=${scale}`, "--xwayland"],
+    ["--backend=headless-backend.so", "--socket=wayland-0", "--width=1600", "--height=1000", "--idle-time=0", `--config=${path.join(runtime, "weston.ini")}`, `--scale=${scale}`, "--xwayland"],
     { env: { PATH: process.env.PATH, XDG_RUNTIME_DIR: runtime }, stdio: ["ignore", "ignore", "pipe"] },
   );
   let said = "";
@@ -230,14 +242,16 @@ async function startWeston(scale) {
     });
     const x = said.match(/xserver listening on display (:\d+)/)?.[1];
     if (!x) throw new Error("weston started no Xwayland");
+    await addXCookie(authority, x, cookie);
     // Weston starts Xwayland at the first X client; one that finds no server yet (as
     // notification-daemon does) crashes. A first client here waits for it.
-    await waitFor(() => runTool("xdotool", ["getdisplaygeometry"], { env: { PATH: process.env.PATH, DISPLAY: x } }), {
+    const xEnv = { PATH: process.env.PATH, DISPLAY: x, XAUTHORITY: authority };
+    await waitFor(() => runTool("xdotool", ["getdisplaygeometry"], { env: xEnv }), {
       what: "Xwayland",
       timeout: 30000,
     });
     trace(`wayland display ${socket}, Xwayland ${x}`);
-    return { env: { WAYLAND_DISPLAY: socket, DISPLAY: x, GDK_BACKEND: "wayland" }, process: weston };
+    return { env: { WAYLAND_DISPLAY: socket, DISPLAY: x, XAUTHORITY: authority, GDK_BACKEND: "wayland" }, process: weston };
   } catch (error) {
     await endTree(weston);
     throw new Error(`${error.message} (weston said: ${said.trim().split("\n").slice(-3).join(" | ")})`);
