@@ -46,7 +46,9 @@ std::vector<std::string> told(const std::vector<Step>& steps) {
       case Step::burst_end: {
         const auto due = rule.burst_end();
         change = rule.on_burst_end(at);
-        if (change) EXPECT_EQ(due, at.steady) << "told at the end the rule named";
+        if (change) {
+          EXPECT_EQ(due, at.steady) << "told at the end the rule named";
+        }
         break;
       }
     }
