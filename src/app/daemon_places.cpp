@@ -19,7 +19,7 @@ daemon::DaemonPlaces daemon_places() {
   }
   ports.push_back(daemon::kContractPort);
   ports.push_back(daemon::kFallbackPort);
-  return {.token_files = {system_daemon_token_file(), home_dir() / ".roamdesk" / "v2" / "api-token"},
+  return {.token_files = {{system_daemon_token_file(), true}, {home_dir() / ".roamdesk" / "v2" / "api-token"}},
           .ports = std::move(ports)};
 }
 

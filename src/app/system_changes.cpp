@@ -1,6 +1,10 @@
 #include "app/system_changes.h"
 
+#include <glib.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <memory>
 #include <mutex>
@@ -20,6 +24,7 @@ struct Watch {
   AppShell& shell;
   std::mutex mutex;
   SystemChangeRule rule{SystemMoment::now()};
+  bool burst_timer = false;  // set for the rule's burst end
   std::unique_ptr<SystemEventWatch> events;
 };
 
@@ -35,6 +40,31 @@ void tell(Watch& watch, std::optional<SystemChange> change) {
   (void)watch.shell.emit("system-changed", system_change_name(*change));
 }
 
+gboolean burst_ended(gpointer data);
+
+// Sets the timer for the end of a burst that held a change back; on the UI
+// thread, with the watch's lock held.
+void time_burst_end(Watch& watch) {
+  const auto due = watch.rule.burst_end();
+  if (!due || watch.burst_timer) return;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+  watch.burst_timer = true;
+  g_timeout_add(static_cast<guint>(std::max<int64_t>(wait.count(), 0)), burst_ended, &watch);
+}
+
+gboolean burst_ended(gpointer data) {
+  auto& watch = *static_cast<Watch*>(data);
+  std::optional<SystemChange> change;
+  {
+    std::lock_guard lock(watch.mutex);
+    watch.burst_timer = false;
+    change = watch.rule.on_burst_end(SystemMoment::now());
+    time_burst_end(watch);
+  }
+  tell(watch, change);
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 void watch_system_changes(AppShell& shell) {
@@ -44,6 +74,7 @@ void watch_system_changes(AppShell& shell) {
     {
       std::lock_guard lock(watch->mutex);
       change = watch->rule.on_event(event, SystemMoment::now());
+      time_burst_end(*watch);
     }
     tell(*watch, change);
   });

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,10 +70,19 @@ void remove_stale_temporaries(const std::filesystem::path& path) {
   }
 }
 
-}  // namespace
+// Empties the temporary file and writes `bytes` to disk.
+Status fill(int fd, std::string_view bytes) {
+  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return Failure{os_error_text(errno)};
+  if (Status written = write_all(fd, bytes); !written) return written;
+  if (::fsync(fd) != 0) return Failure{os_error_text(errno)};
+  return {};
+}
 
-Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes, NewFileModes modes) {
-  if (Status made = create_missing_directories(path.parent_path(), modes.directories); !made) return made;
+// At most this many compositions are written before one is renamed unchecked:
+// a file that changes faster than it is written takes the latest one then.
+constexpr int kMaxRounds = 4;
+
+Status replace(const std::filesystem::path& path, const Compose& compose, NewFileModes modes) {
   remove_stale_temporaries(path);
 
   struct stat existing {};
@@ -84,12 +94,44 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
   int fd = g_mkstemp_full(temp.data(), O_RDWR | O_CLOEXEC, replacing ? 0600 : modes.file);
   if (fd < 0) return Failure{os_error_text(errno)};
 
-  Status written = write_all(fd, bytes);
-  if (written && replacing && ::fchmod(fd, existing.st_mode & 07777) != 0) written = Failure{os_error_text(errno)};
-  if (written && ::fsync(fd) != 0) written = Failure{os_error_text(errno)};
+  Status written;
+  if (modes.always || replacing) {
+    if (::fchmod(fd, modes.always ? modes.file : existing.st_mode & 07777) != 0) written = Failure{os_error_text(errno)};
+  }
+  Result<std::string> bytes = written ? compose() : Result<std::string>(written.failure());
+  if (!bytes) written = bytes.failure();
+  for (int round = 1; written; ++round) {
+    written = fill(fd, bytes.value());
+    if (!written || round == kMaxRounds) break;
+    Result<std::string> now = compose();
+    if (!now) written = now.failure();
+    else if (now.value() == bytes.value()) break;
+    else bytes = std::move(now);
+  }
   if (::close(fd) != 0 && written) written = Failure{os_error_text(errno)};
   if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = Failure{os_error_text(errno)};
   if (!written) ::unlink(temp.c_str());
+  return written;
+}
+
+}  // namespace
+
+Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes, NewFileModes modes) {
+  if (Status made = create_missing_directories(path.parent_path(), modes.directories); !made) return made;
+  return replace(path, [bytes]() -> Result<std::string> { return std::string(bytes); }, modes);
+}
+
+Status write_file_atomically(const std::filesystem::path& path, const Compose& compose, NewFileModes modes) {
+  if (Status made = create_missing_directories(path.parent_path(), modes.directories); !made) return made;
+  const std::string lock_name = path.string() + ".lock";
+  const int lock = ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0) return Failure{os_error_text(errno)};
+  int locked;
+  do {
+    locked = ::flock(lock, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  Status written = locked == 0 ? replace(path, compose, modes) : Status(Failure{os_error_text(errno)});
+  ::close(lock);  // lets the next writer in
   return written;
 }
 

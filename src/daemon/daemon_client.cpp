@@ -48,7 +48,7 @@ Result<Json> as_result(AttemptOutcome outcome) {
 }  // namespace
 
 Result<DaemonEndpoint> DaemonClient::discover() const {
-  const std::vector<std::string> tokens = read_daemon_tokens(places_.token_files);
+  const std::vector<DaemonToken> tokens = read_daemon_tokens(places_.token_files);
   if (tokens.empty()) {
     log::on_change(log::Level::Warning, "daemon", "discovery", "no token file");
     return Failure{platform_texts().no_daemon_token()};
@@ -56,8 +56,9 @@ Result<DaemonEndpoint> DaemonClient::discover() const {
   std::string last_failure;
   for (uint16_t port : places_.ports) {
     const std::string base = base_url(port);
-    for (const std::string& token : tokens) {
-      const HttpOutcome reply = http_exchange({"GET", base + "/status", token, std::nullopt, kProbeDeadline});
+    for (const DaemonToken& token : tokens) {
+      const HttpOutcome reply =
+          http_exchange({"GET", base + "/status", token.text, std::nullopt, kProbeDeadline, token.root_daemon});
       if (auto* failure = std::get_if<HttpFailure>(&reply)) {
         last_failure = text::daemon_probe_failed(base, failure->text);
         log::debug("daemon", "probe " + last_failure);
@@ -68,7 +69,7 @@ Result<DaemonEndpoint> DaemonClient::discover() const {
         log::on_change(log::Level::Info, "daemon", "discovery",
                        "found at " + base + " with token " + std::to_string(&token - tokens.data() + 1) + " of " +
                            std::to_string(tokens.size()));
-        return DaemonEndpoint{base, token};
+        return DaemonEndpoint{base, token.text, token.root_daemon};
       }
       if (status == 401) {
         last_failure = text::daemon_probe_token_mismatch(base);
@@ -89,7 +90,8 @@ AttemptOutcome attempt(const DaemonEndpoint& endpoint, std::string_view method, 
   std::optional<std::string> json_body;
   if (body) json_body = body->dump();
   const HttpOutcome reply = http_exchange(
-      {std::string(method), endpoint.base_url + std::string(path), endpoint.token, std::move(json_body), deadline});
+      {std::string(method), endpoint.base_url + std::string(path), endpoint.token, std::move(json_body), deadline,
+       endpoint.root_daemon});
   if (auto* failure = std::get_if<HttpFailure>(&reply)) {
     return AttemptError{AttemptError::Transport{failure->text, failure->request_sent}};
   }

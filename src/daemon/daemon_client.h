@@ -18,12 +18,14 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "daemon/discovery_inputs.h"
 
 namespace rdk::daemon {
 
 struct DaemonEndpoint {
   std::string base_url;  // "http://127.0.0.1:{port}" of the port that answered
   std::string token;     // the bearer token this daemon accepted
+  bool root_daemon = false;  // the token is the system-wide one, so root may receive it
 };
 
 // Why one exchange gave no JSON value.
@@ -49,7 +51,7 @@ using AttemptOutcome = std::variant<Json, AttemptError>;
 // Where the daemon is looked for.
 struct DaemonPlaces {
   // Read in this order; each gives at most one token.
-  std::vector<std::filesystem::path> token_files;
+  std::vector<TokenFile> token_files;
   // Probed in this order, with every token on a port before the next port.
   std::vector<uint16_t> ports;
 };

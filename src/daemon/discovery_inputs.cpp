@@ -22,19 +22,19 @@ std::optional<std::string> read_token_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::vector<std::string> read_daemon_tokens(const std::vector<std::filesystem::path>& files) {
-  std::vector<std::string> tokens;
+std::vector<DaemonToken> read_daemon_tokens(const std::vector<TokenFile>& files) {
+  std::vector<DaemonToken> tokens;
   // Which file gave which token, for the log. No ":" or "=" after the file's
   // name: the log's redaction would take the word after it for a secret.
   std::string sources;
-  for (const std::filesystem::path& path : files) {
+  for (const auto& [path, root_daemon] : files) {
     auto bytes = read_token_file(path);
     std::string token = bytes && is_valid_utf8(*bytes) ? std::string(trim_white_space(*bytes)) : "";
     sources += (sources.empty() ? "" : ", ") + path.string() +
                (token.empty() ? " (no token)" : " (token " + std::to_string(tokens.size() + 1) + ")");
     if (token.empty()) continue;
     remember_secret(token);
-    tokens.push_back(std::move(token));
+    tokens.push_back({std::move(token), root_daemon});
   }
   log::on_change(log::Level::Info, "daemon", "token files", sources);
   return tokens;

@@ -1,6 +1,7 @@
 #include "daemon/http_exchange.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <memory>
 #include <mutex>
@@ -42,26 +43,35 @@ size_t collect_body(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
-// Root may read every token file anyway; any other user must not get the token.
-bool listener_trusted(uint16_t port) {
-  const std::vector<uid_t> owners = loopback_listener_owners(port);
-  const bool trusted = owned_here(owners);
-  std::string verdict = trusted ? "owned by this user or root" : "not owned by this user or root: token not sent";
-  if (owners.empty()) verdict = "owner unknown: token not sent";
+// Who received this connection, asked of the kernel by its two ends: another
+// user's program must not get the token, whoever else listens on the port.
+bool peer_trusted(const ConnectionEnds& connection, bool root_daemon) {
+  const std::optional<uid_t> owner = connection_peer_owner(connection);
+  const bool own = owner == ::geteuid();
+  const bool trusted = own || (owner == 0 && root_daemon);
+  std::string verdict = own       ? "owned by this user"
+                        : trusted ? "owned by root, the system-wide token's daemon"
+                        : owner   ? "owned by uid " + std::to_string(*owner) + ": token not sent"
+                                  : "owner unknown: token not sent";
   log::on_change(trusted ? log::Level::Info : log::Level::Warning, "daemon",
-                 "listener on port " + std::to_string(port), verdict);
+                 "peer on port " + std::to_string(connection.remote_port), verdict);
   return trusted;
 }
 
 // Runs once the connection stands, right before the request goes out.
 struct SendCheck {
+  bool root_daemon = false;
   bool reached = false;  // the request was let go
-  bool refused = false;  // the listener was not trusted
+  bool refused = false;  // the peer was not trusted
 };
 
-int check_before_sending(void* data, char*, char*, int primary_port, int) {
+bool is_port(int number) { return number >= 0 && number <= 0xFFFF; }
+
+int check_before_sending(void* data, char* primary_ip, char* local_ip, int primary_port, int local_port) {
   auto* check = static_cast<SendCheck*>(data);
-  if (primary_port < 0 || primary_port > 0xFFFF || !listener_trusted(static_cast<uint16_t>(primary_port))) {
+  if (!is_port(primary_port) || !is_port(local_port) ||
+      !peer_trusted({local_ip, static_cast<uint16_t>(local_port), primary_ip, static_cast<uint16_t>(primary_port)},
+                    check->root_daemon)) {
     check->refused = true;
     return CURL_PREREQFUNC_ABORT;
   }
@@ -88,7 +98,7 @@ HttpOutcome http_exchange(const HttpRequest& request) {
   if (!easy) return HttpFailure{"curl_easy_init failed", false};
   std::unique_ptr<curl_slist, CurlListDelete> headers(request_headers(request));
   BodySink sink;
-  SendCheck check;
+  SendCheck check{.root_daemon = request.root_daemon};
   char error[CURL_ERROR_SIZE] = "";
 
   CURL* e = easy.get();

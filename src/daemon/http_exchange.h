@@ -2,8 +2,8 @@
 // deadline covers connecting, sending and reading the whole reply.
 //
 // The request carries the bearer token, so it is only sent once the connection
-// stands and the port's listener belongs to this user or to root; a listener of
-// another user gets nothing.
+// stands and the socket at its other end belongs to this user, or to root for
+// the system-wide token (root's daemon wrote it); anyone else gets nothing.
 #pragma once
 
 #include <chrono>
@@ -21,6 +21,11 @@ struct HttpRequest {
   std::string bearer_token;
   std::optional<std::string> json_body;  // sent with "Content-Type: application/json"
   std::chrono::milliseconds deadline;
+  // The token is the root-installed daemon's: a peer owned by root may have it.
+  // Any other token goes to this user's programs only, since root also opens
+  // sockets for services of other users (systemd) and services bind as root
+  // before they drop to another user.
+  bool root_daemon = false;
 };
 
 struct HttpReply {

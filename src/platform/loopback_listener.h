@@ -23,8 +23,24 @@ std::vector<uid_t> listener_owners(const std::string& address, uint16_t port);
 inline std::vector<uid_t> loopback_listener_owners(uint16_t port) { return listener_owners("127.0.0.1", port); }
 
 // Whether a secret may go to these listeners: there is one, and each belongs to
-// this user or to root (who may read every secret anyway).
+// this user. Root's are not trusted: systemd opens sockets as root for services
+// of other users, and a service may bind as root and then drop to another user.
 bool owned_here(const std::vector<uid_t>& owners);
+
+// One TCP connection on this machine, as this side sees it (addresses in text).
+struct ConnectionEnds {
+  std::string local_address;
+  uint16_t local_port;
+  std::string remote_address;
+  uint16_t remote_port;
+};
+
+// The owner (user id) of the socket at the other end of `connection`, found in
+// the kernel's socket table by its address pair: the listener's owner until the
+// connection is accepted, the accepting program's user after. Unlike asking who
+// listens on the port, this names who received this very connection. Nothing
+// when the other end is gone, is not on this machine, or the system cannot tell.
+std::optional<uid_t> connection_peer_owner(const ConnectionEnds& connection);
 
 struct PortListener {
   uid_t owner;

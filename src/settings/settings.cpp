@@ -1,7 +1,5 @@
 #include "settings/settings.h"
 
-#include <mutex>
-
 #include "core/atomic_file.h"
 #include "core/file_bytes.h"
 #include "core/json_reader.h"
@@ -74,24 +72,25 @@ bool app_setting_bool(const std::string& key, bool fallback) {
 std::string config_text(const Json& document) { return document.dump(2); }
 
 Status write_app_setting(const std::string& key, bool value) {
-  // Serialised so that two changes at once from this app never lose one;
-  // other programs writing the file are not locked out.
-  static std::mutex writing;
-  std::lock_guard lock(writing);
-
-  ConfigFile file = read_config_file();
-  // What cannot be read is not known, so it is never replaced.
-  if (file.state == ConfigFile::State::Unreadable) return Failure{file.read_failure};
-  Json document = std::move(file.document);
-  if (file.state == ConfigFile::State::Missing) document = Json::object();
-  if (!document.is_object()) {
-    if (Status kept = keep_replaced_file(); !kept) return kept;
-    document = Json::object();
-  }
-  Json& settings = document["appSettings"];
-  if (!settings.is_object()) settings = Json::object();
-  settings[key] = value;
-  return write_file_atomically(user_config_path(), config_text(document), kPrivateFileModes);
+  // The file as it is, with the change: composed again right before the rename,
+  // so a "ui" record the manager renamed into place meanwhile is kept. The write's
+  // lock serialises this app's own changes; the manager does not take it.
+  const auto with_change = [&key, value]() -> Result<std::string> {
+    ConfigFile file = read_config_file();
+    // What cannot be read is not known, so it is never replaced.
+    if (file.state == ConfigFile::State::Unreadable) return Failure{file.read_failure};
+    Json document = std::move(file.document);
+    if (file.state == ConfigFile::State::Missing) document = Json::object();
+    if (!document.is_object()) {
+      if (Status kept = keep_replaced_file(); !kept) return kept.failure();
+      document = Json::object();
+    }
+    Json& settings = document["appSettings"];
+    if (!settings.is_object()) settings = Json::object();
+    settings[key] = value;
+    return config_text(document);
+  };
+  return write_file_atomically(user_config_path(), with_change, kPrivateFileModes);
 }
 
 Json app_settings() {

@@ -31,10 +31,13 @@ uint16_t workbench_port(const Json& config);
 // "appSettings" → key as a boolean; `fallback` whenever it is not a JSON boolean.
 bool app_setting_bool(const std::string& key, bool fallback = true);
 
-// Sets "appSettings" → key. Writes from this process are serialised; the file is
-// replaced atomically. A file that exists but cannot be read is left alone and
-// its system's text returned; one that is not a JSON object is first copied to
-// corrupt_config_path(). New folders are made 0700 and a new file 0600.
+// Sets "appSettings" → key. Writes from this program are serialised (a lock file
+// beside it); the file is replaced atomically, composed again from what it holds
+// right before the rename, so members others wrote meanwhile (the manager's "ui")
+// stay. A file that exists but cannot be read is left alone and its system's text
+// returned; one that is not a JSON object is first copied to
+// corrupt_config_path(). New folders are made 0700; the file is 0600 (it holds
+// the workbench's ticket and password), also when it existed with other bits.
 // Failures carry the system's error text.
 Status write_app_setting(const std::string& key, bool value);
 

@@ -20,8 +20,9 @@ bool is_host_name(std::string_view host) {
   });
 }
 
-bool is_loopback(const std::string& host) {
-  if (g_ascii_strcasecmp(host.c_str(), "localhost") == 0) return true;
+// An IPv4 loopback address written as one. A name is never loopback here: "localhost" may
+// resolve to ::1 first, where any local user may have bound the port.
+bool is_loopback_address(const std::string& host) {
   const g_ptr<GInetAddress> address{g_inet_address_new_from_string(host.c_str())};
   return address && g_inet_address_get_family(address.get()) == G_SOCKET_FAMILY_IPV4 &&
          g_inet_address_get_is_loopback(address.get());
@@ -44,7 +45,7 @@ Result<std::string> backend_origin(std::string_view url) {
       (!path.empty() && path != "/")) {
     return Failure{text::backend_url_not_origin()};
   }
-  if (scheme == "http" && !is_loopback(host)) return Failure{text::backend_url_http_remote()};
+  if (scheme == "http" && !is_loopback_address(host)) return Failure{text::backend_url_http_remote()};
 
   std::string name(host);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return g_ascii_tolower(c); });

@@ -16,9 +16,11 @@ struct BackendOverride {
   std::string key;     // empty keeps the built-in key
 };
 
-// The origin of `url` when the panel may be pointed at it: https on any host, http only on a
-// loopback host (localhost, 127.0.0.0/8). No user, query, fragment or path beyond "/"; the host
-// is a name or an IPv4 address (a policy source cannot name an IPv6 literal).
+// The origin of `url` when the panel may be pointed at it: https on any host, http only on an
+// IPv4 loopback address (127.0.0.0/8), never a name such as localhost, which may lead to
+// another user's listener on ::1. No user, query, fragment or path beyond "/"; the host is a
+// name or an IPv4 address: WebKit's policy sources cannot name an IPv6 literal, so the panel
+// could not reach [::1] even if it were taken.
 Result<std::string> backend_origin(std::string_view url);
 
 // Reads the two variables. A URL that is refused is reported on stderr and left out.

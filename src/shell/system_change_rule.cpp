@@ -23,17 +23,38 @@ SystemMoment SystemMoment::now() {
 std::optional<SystemChange> SystemChangeRule::on_event(SystemEvent event, SystemMoment at) {
   switch (event) {
     case SystemEvent::going_to_sleep:
+      held_back_ = false;  // the wake covers it
       if (std::exchange(asleep_, true)) return std::nullopt;
       return SystemChange::sleep;
     case SystemEvent::woke:
       return woke(at);
     case SystemEvent::network_changed:
       // The network goes down as the system falls asleep; the wake covers it.
-      if (asleep_ || at.steady - last_told_ < kNetworkBurst) return std::nullopt;
-      last_told_ = at.steady;
-      return SystemChange::network;
+      if (asleep_) return std::nullopt;
+      if (at.steady - last_told_ < kNetworkBurst) {
+        held_back_ = !starting_;
+        return std::nullopt;
+      }
+      return network_told(at);
   }
   return std::nullopt;
+}
+
+std::optional<std::chrono::steady_clock::time_point> SystemChangeRule::burst_end() const {
+  if (!held_back_) return std::nullopt;
+  return last_told_ + kNetworkBurst;
+}
+
+std::optional<SystemChange> SystemChangeRule::on_burst_end(SystemMoment at) {
+  if (!held_back_ || asleep_ || at.steady - last_told_ < kNetworkBurst) return std::nullopt;
+  return network_told(at);
+}
+
+std::optional<SystemChange> SystemChangeRule::network_told(SystemMoment at) {
+  starting_ = false;
+  held_back_ = false;
+  last_told_ = at.steady;
+  return SystemChange::network;
 }
 
 std::optional<SystemChange> SystemChangeRule::on_status_poll(SystemMoment at) {
@@ -47,8 +68,11 @@ std::optional<SystemChange> SystemChangeRule::on_status_poll(SystemMoment at) {
 
 std::optional<SystemChange> SystemChangeRule::woke(SystemMoment at) {
   asleep_ = false;
-  // The network settling after the resume is part of the wake, and the next
-  // poll measures the clocks from here, not from before the sleep.
+  starting_ = false;
+  held_back_ = false;
+  // The network settling after the resume is the wake's burst (told at its
+  // end), and the next poll measures the clocks from here, not from before the
+  // sleep.
   last_told_ = at.steady;
   last_poll_ = at;
   return SystemChange::wake;

@@ -12,8 +12,12 @@ namespace {
 
 TEST(DaemonPlaces, ReadTheSystemWideThenThePerUserTokenFile) {
   test::TempHome home;
-  EXPECT_EQ(daemon_places().token_files,
-            (std::vector<std::filesystem::path>{system_daemon_token_file(), home.path() / ".roamdesk/v2/api-token"}));
+  const std::vector<daemon::TokenFile> files = daemon_places().token_files;
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].path, system_daemon_token_file());
+  EXPECT_TRUE(files[0].root_daemon) << "a root-installed daemon reads the system-wide file";
+  EXPECT_EQ(files[1].path, home.path() / ".roamdesk/v2/api-token");
+  EXPECT_FALSE(files[1].root_daemon);
 }
 
 TEST(DaemonPlaces, PutAUsableOverrideFirstAndKeepDuplicates) {

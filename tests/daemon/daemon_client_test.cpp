@@ -1,8 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <condition_variable>
 #include <functional>
@@ -437,6 +441,134 @@ TEST(ListenerOwners, NameTheListenersThatTakeConnectionsToTheAddress) {
     EXPECT_TRUE(listener_owners("localhost", listening.port).empty()) << "names are not resolved";
   }
   EXPECT_TRUE(loopback_listener_owners(closed_port()).empty());
+}
+
+// Runs `body` in a child process as `user` and gives its exit code (-1 when it
+// could not become that user or did not end normally).
+int exit_code_as(uid_t user, const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(100);
+    _exit(body());
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+}
+
+// A connection to 127.0.0.1:port, and its two ends as this side sees them.
+struct Connection {
+  explicit Connection(uint16_t port) : fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected = connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    sockaddr_in here{};
+    socklen_t length = sizeof here;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&here), &length);
+    ends = {"127.0.0.1", ntohs(here.sin_port), "127.0.0.1", port};
+  }
+  ~Connection() { close(fd); }
+  int fd;
+  bool connected;
+  ConnectionEnds ends;
+};
+
+// A listener of this process whose connections a child running as `user`
+// accepts, as a service started by systemd with a socket root opened.
+class HandedOffListener {
+ public:
+  explicit HandedOffListener(uid_t user) {
+    int accepted[2];
+    if (pipe2(accepted, O_CLOEXEC) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(accepted[0]);
+      if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(1);
+      const int connection = accept(listening_.fd, nullptr, nullptr);
+      if (connection < 0 || write(accepted[1], "a", 1) != 1) _exit(1);
+      char end;
+      while (read(connection, &end, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(accepted[1]);
+    accepted_ = accepted[0];
+  }
+  ~HandedOffListener() {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    close(accepted_);
+  }
+  uint16_t port() const { return listening_.port; }
+  bool wait_until_accepted() const {
+    char answer;
+    return read(accepted_, &answer, 1) == 1;
+  }
+
+ private:
+  Listening listening_{"127.0.0.1"};
+  pid_t child_ = -1;
+  int accepted_ = -1;
+};
+
+// The kernel names who holds the other end of this very connection: the
+// listener's owner until it is accepted, the accepting program's user after,
+// so a root listener whose connections another user's service accepts is seen
+// for what it is, where asking who listens says root.
+TEST(ConnectionPeerOwner, NamesWhoHoldsTheOtherEnd) {
+  {
+    Listening own("127.0.0.1");
+    Connection connection(own.port);
+    ASSERT_TRUE(connection.connected);
+    EXPECT_EQ(connection_peer_owner(connection.ends), geteuid()) << "own listener, not yet accepted";
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  {
+    const uint16_t port = closed_port();
+    OtherUsersListener other(kNobody, "127.0.0.1", port);
+    ASSERT_TRUE(other.listening());
+    Connection connection(port);
+    ASSERT_TRUE(connection.connected);
+    EXPECT_EQ(connection_peer_owner(connection.ends), kNobody) << "another user's listener";
+  }
+  {
+    HandedOffListener handed_off(kNobody);
+    Connection connection(handed_off.port());
+    ASSERT_TRUE(connection.connected);
+    ASSERT_TRUE(handed_off.wait_until_accepted());
+    EXPECT_EQ(loopback_listener_owners(handed_off.port()), std::vector<uid_t>{0}) << "the listener is root's";
+    EXPECT_EQ(connection_peer_owner(connection.ends), kNobody) << "accepted by another user";
+  }
+  {
+    ConnectionEnds gone{"127.0.0.1", closed_port(), "127.0.0.1", closed_port()};
+    EXPECT_EQ(connection_peer_owner(gone), std::nullopt) << "no such connection";
+  }
+}
+
+// Root's listeners get only the system-wide token, which root's daemon wrote:
+// another user's token stays with that user's own programs.
+TEST_F(Request, RootsListenerGetsOnlyTheSystemWideToken) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the client as another user";
+  StandInDaemon root_daemon({"--token", "t", "--token-file", (home_.path() / "root-token").string()});
+  const std::string base = "http://127.0.0.1:" + std::to_string(root_daemon.port());
+  const int code = exit_code_as(kNobody, [&base] {
+    const auto outcome = daemon::attempt({base, "t", false}, "GET", "/status", std::nullopt, 5s);
+    const auto* error = std::get_if<AttemptError>(&outcome);
+    const auto* held_back = error ? std::get_if<AttemptError::Transport>(&error->cause) : nullptr;
+    if (!held_back || held_back->text != text::daemon_listener_untrusted() || held_back->request_sent) return 1;
+    const auto system_wide = daemon::attempt({base, "t", true}, "GET", "/status", std::nullopt, 5s);
+    return std::holds_alternative<Json>(system_wide) ? 0 : 2;
+  });
+  EXPECT_EQ(code, 0) << "1: a user's token went to root's listener; 2: the system-wide token did not";
+
+  httplib::Client direct("127.0.0.1", root_daemon.port());
+  auto stats = direct.Get("/stand-in/stats", {{"Authorization", "Bearer t"}});
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(Json::parse(stats->body)["requests"], 1) << "only the system-wide token's request arrived";
 }
 
 // This user's IPv6-only wildcard shares its port with another user's listener

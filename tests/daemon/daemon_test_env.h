@@ -46,7 +46,7 @@ class DaemonTest : public testing::Test {
     std::vector<uint16_t> ports = first_ports_;
     ports.push_back(daemon::kContractPort);
     ports.push_back(daemon::kFallbackPort);
-    return {{system_token_file(), user_token_file()}, ports};
+    return {{{system_token_file(), true}, {user_token_file()}}, ports};
   }
   std::filesystem::path system_token_file() const { return home_.path() / "system" / "api-token"; }
   std::filesystem::path user_token_file() const { return home_.path() / ".roamdesk" / "v2" / "api-token"; }

@@ -41,7 +41,12 @@ TEST_F(TokenFiles, KeepTrimmedUtf8ContentOnly) {
   write_user_token("\xff\xfe token");
   EXPECT_TRUE(daemon::read_daemon_tokens(places().token_files).empty());
   write_user_token("\u00a0\u2028 tök en \u0085\v");
-  EXPECT_EQ(daemon::read_daemon_tokens(places().token_files), std::vector<std::string>{"tök en"});
+  const std::vector<daemon::DaemonToken> tokens = daemon::read_daemon_tokens(places().token_files);
+  ASSERT_EQ(tokens.size(), 1u);
+  EXPECT_EQ(tokens[0].text, "tök en");
+  EXPECT_FALSE(tokens[0].root_daemon);
+  write_system_token("sys");
+  EXPECT_TRUE(daemon::read_daemon_tokens(places().token_files).at(0).root_daemon) << "the system-wide file is root's";
 }
 
 // The log says which file gave a token and which none, in words the log's

@@ -103,7 +103,12 @@ test("each failure reaches the log and both bundles, no secret does", async () =
   assert.ok(exported.ok, exported.error);
   assert.equal(path.dirname(exported.value.path), home);
   assert.match(path.basename(exported.value.path), /^roamdesk-diagnostics-\d{8}-\d{6}\.tar\.gz$/);
-  assert.equal(fs.readFileSync(path.join(home, "opened"), "utf8").trim(), `file://${home}`);
+  // The opener is handed off, not waited for: it may run after the command's reply.
+  const opened = path.join(home, "opened");
+  await waitFor(() => fs.existsSync(opened) && fs.readFileSync(opened, "utf8").endsWith("\n"), {
+    what: "the opener to be asked",
+  });
+  assert.equal(fs.readFileSync(opened, "utf8").trim(), `file://${home}`);
   const fromPanel = await unpack(exported.value.path);
   assertFindsEachFailure(fromPanel["logs/roamdesk.log"], "the panel's bundle");
   assert.match(fromPanel["manager-status.txt"], /failed: 组件下载失败（e2e）/);

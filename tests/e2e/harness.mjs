@@ -6,6 +6,7 @@
 // bounded so a stall fails with the step it stalled on. Set RDK_E2E_TRACE=1 to
 // see each step on stderr as it happens.
 import { spawn } from "node:child_process";
+import crypto from "node:crypto";
 import { once } from "node:events";
 import fs from "node:fs";
 import net from "node:net";
@@ -78,9 +79,10 @@ function readLine(stream, what, timeout = 15000) {
 }
 
 // Runs a short-lived tool to its end: its stdout, or an error with its stderr.
-// A tool still running after `timeout` is killed and reported.
-export async function runTool(command, args, { env = process.env, timeout = 20000 } = {}) {
-  const child = spawn(command, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+// A tool still running after `timeout` is killed and reported. `input` goes to its stdin.
+export async function runTool(command, args, { env = process.env, timeout = 20000, input } = {}) {
+  const child = spawn(command, args, { env, stdio: [input === undefined ? "ignore" : "pipe", "pipe", "pipe"] });
+  if (input !== undefined) child.stdin.end(input);
   let out = "";
   let err = "";
   child.stdout.on("data", (chunk) => (out += chunk));
@@ -168,17 +170,37 @@ export function startDisplay({ scale = 1 } = {}) {
   return displayServer === "wayland" ? startWeston(scale) : startXvfb(scale);
 }
 
+// Adds `cookie` for `display` to the authority file `file` (made 0600 by xauth); the cookie
+// goes through stdin, never on a command line that every user can read.
+function addXCookie(file, display, cookie) {
+  return runTool("xauth", ["-q", "-f", file, "source", "-"], { input: `add ${display} . ${cookie}\n` });
+}
+
+// Xvfb in access-controlled mode: a client needs the cookie in XAUTHORITY, which lies in a
+// folder of this user's, so no other local user reaches the display. Xvfb takes every cookie
+// of its file whatever display it names; clients look theirs up by the display's number, which
+// is known once Xvfb runs.
 async function startXvfb(scale) {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
-    stdio: ["ignore", "ignore", "ignore", "pipe"],
-  });
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-x11-"));
+  const authority = path.join(folder, "Xauthority");
+  const cookie = crypto.randomBytes(16).toString("hex");
+  let xvfb;
   try {
+    await addXCookie(authority, ":0", cookie);
+    xvfb = spawn(
+      "Xvfb",
+      ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-auth", authority],
+      { stdio: ["ignore", "ignore", "ignore", "pipe"] },
+    );
+    xvfb.on("exit", () => fs.rmSync(folder, { recursive: true, force: true }));
     const number = await readLine(xvfb.stdio[3], "Xvfb");
+    await addXCookie(authority, `:${number}`, cookie);
     trace(`display :${number}`);
     const scaled = scale === 1 ? {} : { GDK_SCALE: String(scale) };
-    return { env: { DISPLAY: `:${number}`, GDK_BACKEND: "x11", ...scaled }, process: xvfb };
+    return { env: { DISPLAY: `:${number}`, XAUTHORITY: authority, GDK_BACKEND: "x11", ...scaled }, process: xvfb };
   } catch (error) {
-    await endTree(xvfb);
+    if (xvfb) await endTree(xvfb);
+    else fs.rmSync(folder, { recursive: true, force: true });
     throw error;
   }
 }
@@ -187,12 +209,24 @@ async function startXvfb(scale) {
 // by the socket's full path. It has no seat (no keyboard or pointer) and no
 // xdg-activation, which shapes what the Wayland runs can check (pressKeysIn). As on a
 // Wayland desktop, X11 programs run through Xwayland (DISPLAY); the app is told to use
-// Wayland.
+// Wayland. Weston starts Xwayland without access control, so its configuration names a
+// wrapper that adds the cookie file, as startXvfb does for Xvfb.
 async function startWeston(scale) {
   const runtime = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-e2e-wayland-"));
+  const authority = path.join(runtime, "Xauthority");
+  const cookie = crypto.randomBytes(16).toString("hex");
+  const xwayland = path.join(runtime, "xwayland-with-cookie");
+  fs.writeFileSync(xwayland, `#!/bin/sh\nexec Xwayland "$@" -auth '${authority}'\n`, { mode: 0o700 });
+  fs.writeFileSync(path.join(runtime, "weston.ini"), `[xwayland]\npath=${xwayland}\n`);
+  try {
+    await addXCookie(authority, ":0", cookie);
+  } catch (error) {
+    fs.rmSync(runtime, { recursive: true, force: true });
+    throw error;
+  }
   const weston = spawn(
     "weston",
-    ["--backend=headless-backend.so", "--socket=wayland-0", "--width=1600", "--height=1000", "--idle-time=0", "--no-config", `--scale=${scale}`, "--xwayland"],
+    ["--backend=headless-backend.so", "--socket=wayland-0", "--width=1600", "--height=1000", "--idle-time=0", `--config=${path.join(runtime, "weston.ini")}`, `--scale=${scale}`, "--xwayland"],
     { env: { PATH: process.env.PATH, XDG_RUNTIME_DIR: runtime }, stdio: ["ignore", "ignore", "pipe"] },
   );
   let said = "";
@@ -208,14 +242,16 @@ async function startWeston(scale) {
     });
     const x = said.match(/xserver listening on display (:\d+)/)?.[1];
     if (!x) throw new Error("weston started no Xwayland");
+    await addXCookie(authority, x, cookie);
     // Weston starts Xwayland at the first X client; one that finds no server yet (as
     // notification-daemon does) crashes. A first client here waits for it.
-    await waitFor(() => runTool("xdotool", ["getdisplaygeometry"], { env: { PATH: process.env.PATH, DISPLAY: x } }), {
+    const xEnv = { PATH: process.env.PATH, DISPLAY: x, XAUTHORITY: authority };
+    await waitFor(() => runTool("xdotool", ["getdisplaygeometry"], { env: xEnv }), {
       what: "Xwayland",
       timeout: 30000,
     });
     trace(`wayland display ${socket}, Xwayland ${x}`);
-    return { env: { WAYLAND_DISPLAY: socket, DISPLAY: x, GDK_BACKEND: "wayland" }, process: weston };
+    return { env: { WAYLAND_DISPLAY: socket, DISPLAY: x, XAUTHORITY: authority, GDK_BACKEND: "wayland" }, process: weston };
   } catch (error) {
     await endTree(weston);
     throw new Error(`${error.message} (weston said: ${said.trim().split("\n").slice(-3).join(" | ")})`);
@@ -416,8 +452,12 @@ export async function startApp({ env = {}, args = [], home, binary = appBinary, 
     app.env = { ...baseEnv, DBUS_SESSION_BUS_ADDRESS: bus.address, ...env };
     if (beforeLaunch) app.children.push(...(await beforeLaunch(app.env)));
 
+    // WebKitWebDriver serves over TCP only, here on 127.0.0.1 alone; the session's id, which
+    // every command names, is known to this process only. The inspector port it hands the
+    // app (WEBKIT_INSPECTOR_SERVER, chosen by the driver) is TCP on 127.0.0.1 too, and WebKit
+    // offers neither a unix socket nor a peer check for either.
     const driverPort = await freePort();
-    const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`], {
+    const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, "--host=127.0.0.1"], {
       env: app.env,
       stdio: ["ignore", process.env.RDK_E2E_VERBOSE ? "inherit" : "ignore", process.env.RDK_E2E_VERBOSE ? "inherit" : "ignore"],
     });

@@ -27,6 +27,7 @@ import {
   waitFor,
   displayServer,
   appBinary,
+  runTool,
   xdotool,
 } from "./harness.mjs";
 import { startTrayWatcher, watchActivations } from "./desktop_services.mjs";
@@ -160,6 +161,20 @@ describe("main window", () => {
       "mailto:help@roamdesk.io",
     ]);
     assert.equal(await app.driver.execute("return location.href"), "roamdesk://app/index.html");
+  });
+
+  // CI runs as root: the private display and the driver must not serve another local user.
+  test("another local user reaches neither the display nor the driver on another address", {
+    skip: process.getuid() !== 0 && "needs root to act as another user",
+  }, async () => {
+    const asNobody = ["--reuid=65534", "--regid=65534", "--clear-groups", "env", `DISPLAY=${app.env.DISPLAY}`];
+    const display = await runTool("setpriv", [...asNobody, "xdotool", "getdisplaygeometry"], {
+      env: { PATH: process.env.PATH },
+    }).then(() => "reached", (error) => error.message);
+    assert.match(display, /Authorization required/);
+    const driverPort = Number(new URL(app.driver.base).port);
+    const onIpv6 = await fetch(`http://[::1]:${driverPort}/status`).then(() => "answered", () => "refused");
+    assert.equal(onIpv6, "refused");
   });
 
   test("Ctrl+W hides the window and a second launch brings it back with the launcher's activation token", async () => {

@@ -3,7 +3,8 @@
 // the daemon and backend stand-ins. After PrepareForSleep(false) the daemon is asked within 1 s,
 // the tray and the panel show what it reports now, a data plane that stopped in the sleep runs
 // again, and an access token that ran out in the sleep is refreshed within 2 s; a network flap
-// costs one extra status poll, ten flaps within a second at most two. Without a system bus, and
+// costs at most two extra status polls (at once, and when the burst is over, to see where the
+// network settled), and so do ten flaps within a second. Without a system bus, and
 // on one without logind, the app starts and polls as before.
 import fs from "node:fs";
 import os from "node:os";
@@ -175,10 +176,10 @@ describe("with logind and NetworkManager on the system bus", () => {
     await run.app.driver.screenshot(path.join(artifactsDir, "system-wake.png"));
   });
 
-  test("a network flap costs one extra status poll, ten flaps within a second at most two", async () => {
+  test("a network flap costs at most two extra status polls, and so do ten flaps within a second", async () => {
     const { statusRequests } = run;
     for (const [flaps, most] of [
-      [1, 1],
+      [1, 2],
       [10, 2],
     ]) {
       // Right after a regular poll; the next one comes 5 s later and closes the count.

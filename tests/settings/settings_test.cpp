@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "core/atomic_file.h"
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
 #include "support/temp_home.h"
@@ -25,6 +27,12 @@ namespace fs = std::filesystem;
 Json default_settings() {
   return {{"autostart", true},       {"trayVisible", true},     {"autoOpenConsole", true},
           {"desktopNotices", true},  {"trayShowsState", false}};
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
 }
 
 class Settings : public testing::Test {
@@ -106,7 +114,7 @@ TEST_F(Settings, WriteCreatesTheDirectoryAndKeepsPermissionBits) {
   struct stat st {};
   ASSERT_EQ(stat(config().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(config().parent_path()), fs::directory_iterator()), 1)
+  EXPECT_EQ(names_in(config().parent_path()), (std::set<std::string>{"config.json", "config.json.lock"}))
       << "no temporary file is left behind";
 }
 
@@ -126,7 +134,7 @@ TEST_F(Settings, AWriteThatRunsOutOfSpaceLeavesTheFileWhole) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write reports the system's error";
   EXPECT_EQ(test::read_file(config()), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(config().parent_path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(names_in(config().parent_path()), (std::set<std::string>{"config.json", "config.json.lock"}));
 }
 
 // Files that another program, a crash or an attacker may leave. Reads give the
@@ -205,7 +213,9 @@ TEST_F(Settings, AFileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_FALSE(fs::exists(corrupt_config_path()));
 }
 
-TEST_F(Settings, NewFoldersAndFileArePrivateAndExistingModesStay) {
+// The file holds the workbench's ticket and password: whatever bits it had, a
+// write leaves it 0600. A folder that exists keeps its own.
+TEST_F(Settings, NewFoldersArePrivateAndTheFileAlways) {
   const mode_t old_umask = umask(022);
   ASSERT_TRUE(write_app_setting("autostart", false));
   umask(old_umask);
@@ -218,11 +228,15 @@ TEST_F(Settings, NewFoldersAndFileArePrivateAndExistingModesStay) {
   EXPECT_EQ(mode(config().parent_path()), 0700u);
   EXPECT_EQ(mode(config()), 0600u);
 
-  ASSERT_EQ(chmod(config().c_str(), 0640), 0);
-  ASSERT_EQ(chmod(config().parent_path().c_str(), 0755), 0);
-  ASSERT_TRUE(write_app_setting("autostart", true));
-  EXPECT_EQ(mode(config()), 0640u);
-  EXPECT_EQ(mode(config().parent_path()), 0755u);
+  EXPECT_EQ(mode(config().string() + ".lock"), 0600u);
+
+  for (const mode_t loose : {0644, 0640, 0666, 0400}) {
+    ASSERT_EQ(chmod(config().c_str(), loose), 0);
+    ASSERT_EQ(chmod(config().parent_path().c_str(), 0755), 0);
+    ASSERT_TRUE(write_app_setting("autostart", true));
+    EXPECT_EQ(mode(config()), 0600u) << std::oct << loose;
+    EXPECT_EQ(mode(config().parent_path()), 0755u);
+  }
 }
 
 TEST_F(Settings, StaleTemporaryFilesOfInterruptedWritesAreRemoved) {
@@ -234,10 +248,8 @@ TEST_F(Settings, StaleTemporaryFilesOfInterruptedWritesAreRemoved) {
   }
   test::write_file(dir / "config.json.Xy34Zw", "{");  // a write under way
   ASSERT_TRUE(write_app_setting("autostart", false));
-  std::set<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir)) left.insert(entry.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{"config.json", "config.json.Xy34Zw", "config.json.corrupt",
-                                          "config.json.Ab12C", "other.json.Ab12Cd"}));
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"config.json", "config.json.lock", "config.json.Xy34Zw",
+                                                  "config.json.corrupt", "config.json.Ab12C", "other.json.Ab12Cd"}));
 }
 
 TEST_F(Settings, ConcurrentWritesFromThisAppAreNotLost) {
@@ -249,6 +261,73 @@ TEST_F(Settings, ConcurrentWritesFromThisAppAreNotLost) {
   for (auto& w : writers) w.join();
   EXPECT_EQ(app_settings(), Json({{"autostart", false}, {"trayVisible", false}, {"autoOpenConsole", false},
                                   {"desktopNotices", false}, {"trayShowsState", false}}));
+}
+
+// Writes `document` to config.json the way the workbench manager does: from
+// another process, through a temporary file of its own and a rename, no lock.
+void write_as_the_manager(const fs::path& config, const std::string& document) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string temp = config.string() + ".manager-tmp";
+    const int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const bool written = out >= 0 && write(out, document.data(), document.size()) == ssize_t(document.size());
+    _exit(written && close(out) == 0 && rename(temp.c_str(), config.c_str()) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The manager renames a new "ui" record into place while the app's write is
+// under way, after the app read the file: the app composes again before its
+// own rename, and the record stays.
+TEST_F(Settings, AUiRecordTheManagerRenamedInDuringAWriteIsKept) {
+  test::write_file(config(), R"({"ui": {"port": 3001, "autoLoginToken": "old"}})");
+  const auto app_change = [this]() -> Result<std::string> {
+    Json document = Json::parse(test::read_file(config()));
+    document["appSettings"]["autostart"] = false;
+    return config_text(document);
+  };
+  int compositions = 0;
+  ASSERT_TRUE(write_file_atomically(
+      config(),
+      [&]() -> Result<std::string> {
+        Result<std::string> composed = app_change();
+        if (++compositions == 1) write_as_the_manager(config(), R"({"ui": {"port": 3002, "autoLoginToken": "new"}})");
+        return composed;
+      },
+      kPrivateFileModes));
+  EXPECT_EQ(compositions, 3) << "composed, changed meanwhile, composed again and then unchanged";
+  EXPECT_EQ(read_user_config(),
+            Json::parse(R"({"ui": {"port": 3002, "autoLoginToken": "new"}, "appSettings": {"autostart": false}})"));
+}
+
+// A file that keeps changing faster than it is written still gets one whole
+// write, the latest composition, after a bounded number of rounds.
+TEST_F(Settings, AFileThatNeverSettlesGetsTheLatestComposition) {
+  int compositions = 0;
+  ASSERT_TRUE(write_file_atomically(
+      config(), [&]() -> Result<std::string> { return "{\"n\": " + std::to_string(++compositions) + "}"; },
+      kPrivateFileModes));
+  EXPECT_EQ(compositions, 4);
+  EXPECT_EQ(test::read_file(config()), "{\"n\": 4}");
+}
+
+// A composition that fails ends the write with its text and changes nothing.
+TEST_F(Settings, AFailedCompositionLeavesTheFile) {
+  test::write_file(config(), "{}");
+  int compositions = 0;
+  const Status written = write_file_atomically(
+      config(),
+      [&]() -> Result<std::string> {
+        if (++compositions == 2) return Failure{"gone"};
+        return std::string("{\"a\": 1}");
+      },
+      kPrivateFileModes);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "gone");
+  EXPECT_EQ(test::read_file(config()), "{}");
+  EXPECT_EQ(names_in(config().parent_path()), (std::set<std::string>{"config.json", "config.json.lock"}));
 }
 
 // A platform whose login item is a flag, so these tests never touch the real desktop session.

@@ -81,7 +81,12 @@ TEST(BackendOverride, TakesHttpsOriginsAndHttpOnlyOnLoopback) {
       {"https://example.com:8443/", "https://example.com:8443"},
       {"http://127.0.0.1:54321", "http://127.0.0.1:54321"},
       {"http://127.8.9.10:1/", "http://127.8.9.10:1"},
-      {"http://LOCALHOST:54321", "http://localhost:54321"},
+      {"https://localhost:54321", "https://localhost:54321"},
+      // A name may resolve to ::1, where another user may listen: http needs an address.
+      {"http://localhost:54321", nullptr},
+      {"http://LOCALHOST:54321", nullptr},
+      {"http://127.0.0.1.nip.io:54321", nullptr},
+      {"http://127.1:54321", nullptr},
       {"http://example.com:54321", nullptr},
       {"http://192.168.1.2:54321", nullptr},
       {"http://[::1]:54321", nullptr},

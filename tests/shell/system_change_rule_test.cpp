@@ -13,9 +13,10 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
 // One report to the rule at a time after the start (steady clock); `slept` is how far the
-// wall clock has run ahead of it by then, as it does across a sleep.
+// wall clock has run ahead of it by then, as it does across a sleep. `burst_end` is the
+// owner's timer, set for when the rule says a burst ends.
 struct Step {
-  enum Kind { sleep, wake, network, poll } kind;
+  enum Kind { sleep, wake, network, poll, burst_end } kind;
   milliseconds at;
   milliseconds slept = 0ms;
 };
@@ -42,6 +43,14 @@ std::vector<std::string> told(const std::vector<Step>& steps) {
       case Step::poll:
         change = rule.on_status_poll(at);
         break;
+      case Step::burst_end: {
+        const auto due = rule.burst_end();
+        change = rule.on_burst_end(at);
+        if (change) {
+          EXPECT_EQ(due, at.steady) << "told at the end the rule named";
+        }
+        break;
+      }
     }
     out.push_back(change ? system_change_name(*change) : "");
   }
@@ -67,9 +76,44 @@ TEST(SystemChangeRule, NetworkChangesCountOncePerTwoSecondsAndNotAtTheStart) {
         {Step::network, 10400ms}, {Step::network, 10500ms}, {Step::network, 10600ms}, {Step::network, 10700ms},
         {Step::network, 10800ms}, {Step::network, 10900ms}},
        {"network", "", "", "", "", "", "", "", "", ""}},
-      {"a change keeps coming: told at most every 2 s",
-       {{Step::network, 10s}, {Step::network, 11500ms}, {Step::network, 13s}, {Step::network, 14500ms}},
-       {"network", "", "network", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(told(c.steps), c.expected) << c.what;
+}
+
+// A burst is told at its first change and once more when its 2 s are over, so the
+// panel sees where the network settled; a burst of one change costs nothing more.
+TEST(SystemChangeRule, ABurstIsToldAgainWhenItEnds) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    V expected;
+  } cases[] = {
+      {"down and up again within 2 s",
+       {{Step::network, 10s}, {Step::network, 10300ms}, {Step::burst_end, 12s}, {Step::network, 15s}},
+       {"network", "", "network", "network"}},
+      {"one change: nothing at the end",
+       {{Step::network, 10s}, {Step::burst_end, 12s}},
+       {"network", ""}},
+      {"ten changes within a second: one at once, one at the end",
+       {{Step::network, 10s}, {Step::network, 10100ms}, {Step::network, 10500ms}, {Step::network, 10900ms},
+        {Step::burst_end, 12s}, {Step::burst_end, 14s}},
+       {"network", "", "", "", "network", ""}},
+      {"a change keeps coming: told at most every 2 s, the end of each burst included",
+       {{Step::network, 10s}, {Step::network, 11500ms}, {Step::burst_end, 12s}, {Step::network, 13s},
+        {Step::burst_end, 14s}, {Step::network, 14500ms}, {Step::burst_end, 16s}},
+       {"network", "", "network", "", "network", "", "network"}},
+      {"a timer that runs early tells nothing",
+       {{Step::network, 10s}, {Step::network, 10300ms}, {Step::burst_end, 11s}, {Step::burst_end, 12s}},
+       {"network", "", "", "network"}},
+      {"the start's reports stay quiet",
+       {{Step::network, 100ms}, {Step::network, 1900ms}, {Step::burst_end, 2s}},
+       {"", "", ""}},
+      {"the network settling after a wake is told at the end of its burst",
+       {{Step::sleep, 10s}, {Step::wake, 20s, 1h}, {Step::network, 20500ms, 1h}, {Step::burst_end, 22s, 1h}},
+       {"sleep", "wake", "", "network"}},
+      {"going to sleep drops what was held back: the wake covers it",
+       {{Step::network, 10s}, {Step::network, 10300ms}, {Step::sleep, 11s}, {Step::burst_end, 12s}},
+       {"network", "", "sleep", ""}},
   };
   for (const Case& c : cases) EXPECT_EQ(told(c.steps), c.expected) << c.what;
 }

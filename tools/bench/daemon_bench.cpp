@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     rdk::test::StandInDaemon daemon;
-    const rdk::daemon::DaemonPlaces places{{home / ".roamdesk" / "v2" / "api-token"},
+    const rdk::daemon::DaemonPlaces places{{{home / ".roamdesk" / "v2" / "api-token"}},
                                            {static_cast<uint16_t>(daemon.port())}};
     const std::string base = "http://127.0.0.1:" + std::to_string(daemon.port());
     const std::string token = read_token(home / ".roamdesk" / "v2" / "api-token");

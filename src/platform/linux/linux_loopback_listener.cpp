@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <functional>
+#include <thread>
 
 namespace rdk {
 
@@ -163,7 +166,71 @@ bool each_listener(uint16_t port, const std::function<void(int family, const nlm
   return true;
 }
 
+// The kernel's record of the TCP socket whose own end is `at`:`at_port` and whose
+// other end is `to`:`to_port` (sock_diag's lookup of one socket; both ends of one
+// family). The lookup falls back to the listener on `at_port` when no connected
+// socket has those ends, so the caller checks the record's state. Nothing when
+// the kernel knows no such socket or did not answer whole.
+std::optional<inet_diag_msg> socket_with_ends(const Destination& at, uint16_t at_port, const Destination& to,
+                                              uint16_t to_port) {
+  const int family = at.ipv4 ? AF_INET : AF_INET6;
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } message{};
+  message.header.nlmsg_len = sizeof message;
+  message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  message.header.nlmsg_flags = NLM_F_REQUEST;
+  message.header.nlmsg_seq = kRequestSequence;
+  message.request.sdiag_family = static_cast<uint8_t>(family);
+  message.request.sdiag_protocol = IPPROTO_TCP;
+  message.request.idiag_states = ~0u;
+  message.request.id.idiag_sport = htons(at_port);
+  message.request.id.idiag_dport = htons(to_port);
+  std::memcpy(message.request.id.idiag_src, at.words, sizeof at.words);
+  std::memcpy(message.request.id.idiag_dst, to.words, sizeof to.words);
+  message.request.id.idiag_cookie[0] = message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+
+  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return std::nullopt;
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  alignas(nlmsghdr) char buffer[8 * 1024];
+  ssize_t size = -1;
+  if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) >= 0) {
+    size = receive_from_kernel(fd, buffer, sizeof buffer);
+  }
+  ::close(fd);
+  if (size < 0) return std::nullopt;
+  const auto* header = reinterpret_cast<const nlmsghdr*>(buffer);
+  int left = static_cast<int>(size);
+  if (!NLMSG_OK(header, left) || header->nlmsg_seq != kRequestSequence || !socket_record(header, family)) {
+    return std::nullopt;  // ENOENT and other errors come as NLMSG_ERROR
+  }
+  return *static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+}
+
 }  // namespace
+
+std::optional<uid_t> connection_peer_owner(const ConnectionEnds& connection) {
+  const std::optional<Destination> local = destination(connection.local_address);
+  const std::optional<Destination> remote = destination(connection.remote_address);
+  if (!local || !remote || local->ipv4 != remote->ipv4) return std::nullopt;
+  // Connected on this side, the other side may still hold a half-open request
+  // (its owner reads as root) while the kernel finishes the handshake there:
+  // that takes microseconds, more under load.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+  for (;;) {
+    const std::optional<inet_diag_msg> peer =
+        socket_with_ends(*remote, connection.remote_port, *local, connection.local_port);
+    if (!peer) return std::nullopt;
+    if (peer->idiag_state == TCP_ESTABLISHED && ntohs(peer->id.idiag_dport) == connection.local_port) {
+      return peer->idiag_uid;
+    }
+    if (std::chrono::steady_clock::now() >= give_up) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 std::vector<uid_t> listener_owners(const std::string& address, uint16_t port) {
   const std::optional<Destination> to = destination(address);
@@ -180,7 +247,7 @@ std::vector<uid_t> listener_owners(const std::string& address, uint16_t port) {
 
 bool owned_here(const std::vector<uid_t>& owners) {
   return !owners.empty() &&
-         std::all_of(owners.begin(), owners.end(), [](uid_t owner) { return owner == ::geteuid() || owner == 0; });
+         std::all_of(owners.begin(), owners.end(), [](uid_t owner) { return owner == ::geteuid(); });
 }
 
 std::optional<std::vector<PortListener>> port_listeners(uint16_t port) {
