@@ -134,7 +134,15 @@ describe("panel in Chromium", () => {
     expect(await style(page, "#daemon-banner", "border-top-color")).toBe("rgb(178, 106, 0)");
     expect(await text(page, "cloud-state")).toBe("工作台未安装");
     const tray = await page.evaluate(() => (window as any).__rdkCalls.filter((c: any) => c.command === "update_tray").at(-1));
-    expect(tray.args).toEqual({ state: "error", statusText: "daemon 未连接", connected: false, daemonOk: false });
+    expect(tray.args).toEqual({
+      state: "error",
+      statusText: "daemon 未连接",
+      connected: false,
+      daemonOk: false,
+      desktopNotices: true,
+      trayShowsState: false,
+      linkEndsAsked: 0,
+    });
     expect(problems).toEqual([]);
     await page.close();
   });
