@@ -5,6 +5,7 @@ import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
 import { retryEndingSessions, signOut as signOutAccount } from "../session/account-owner";
 import { signIn } from "./sign-in";
+import { noteLinkEndAsked } from "../runtime/link-ends";
 
 // The two sign-in forms (the settings card and the QR gate on the home page), sign-out and the
 // link to where accounts are handed out.
@@ -50,7 +51,7 @@ function wireForm(p: Panel, form: SignInForm): void {
 // Signed out (session/account-owner); the password typed at the home gate goes too.
 export async function signOut(p: Panel): Promise<void> {
   // The account's sessions end, the phones' with them: a drop the user asked for.
-  p.vm.linkEndsAsked += 1;
+  noteLinkEndAsked(p);
   p.el.homePassword.value = "";
   await signOutAccount(p);
 }

@@ -1,6 +1,7 @@
 import { invoke } from "../runtime/bridge";
 import type { Panel } from "../runtime/panel";
 import { computeStatus } from "../model/status";
+import { linkEndsAsked } from "../runtime/link-ends";
 
 const lastTrayPush = new WeakMap<Panel, string>();
 
@@ -17,7 +18,7 @@ export function pushTrayState(p: Panel): void {
     daemonOk: vm.daemonReachable,
     desktopNotices: vm.desktopNotices,
     trayShowsState: vm.trayShowsState,
-    linkEndsAsked: vm.linkEndsAsked,
+    linkEndsAsked: linkEndsAsked(p),
   };
   const push = JSON.stringify(tray);
   if (lastTrayPush.get(p) === push) return;

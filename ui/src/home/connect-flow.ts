@@ -11,6 +11,7 @@ import { refreshDaemonStatus, refreshWorkbench } from "../polls/refresh";
 import { turnsOf } from "./turns";
 import { isComponentFailure, takeAdminPassword } from "./workbench-start";
 import { requestProviderScan } from "../polls/provider-scan";
+import { noteLinkEndAsked } from "../runtime/link-ends";
 
 // Connect: start the data plane, then the workbench (and, when the user asked, its window).
 // Disconnect: stop the workbench, then the data plane.
@@ -110,7 +111,7 @@ async function afterSupersededStart(p: Panel, started: boolean): Promise<void> {
 export async function disconnectFlow(p: Panel): Promise<void> {
   if (p.vm.busy) return;
   takeTurn(p, false);
-  p.vm.linkEndsAsked += 1;
+  noteLinkEndAsked(p);
   p.vm.connectStartedAt = null;
   setBusy(p, true, texts.disconnecting());
   try {

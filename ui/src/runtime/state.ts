@@ -32,9 +32,6 @@ export interface ViewModel {
   // The panel's copies of the settings of the same names, which go to the tray with each push.
   desktopNotices: boolean;
   trayShowsState: boolean;
-  // Counts the times the user asked the phone's link to end (a disconnect, a sign-out, a restart
-  // for a new binding): the tray tells a drop the user asked for from one that just happened.
-  linkEndsAsked: number;
   firstAdminPassword: string | null;
   adminPasswordShown: boolean;
   autoWorkbenchStarting: boolean;
@@ -79,7 +76,6 @@ export function initialState(): ViewModel {
     autoOpenConsole: true,
     desktopNotices: true,
     trayShowsState: false,
-    linkEndsAsked: 0,
     firstAdminPassword: null,
     adminPasswordShown: false,
     autoWorkbenchStarting: false,

@@ -6,6 +6,7 @@ import { daemonSessionToEnd, endMinted, type AccountPanel } from "./account-owne
 import { bindDaemon, restartRunningDataPlane } from "./daemon-binding";
 import { mintDaemonSessionPatiently, storeDaemonSession } from "./daemon-session";
 import { accountSignIn, endOtherSessions, sessionToEnd } from "./panel-session";
+import { noteLinkEndAsked } from "../runtime/link-ends";
 
 // Cutting off every other sign-in of the account (phones, other computers, the daemon's): a
 // password sign-in that becomes the panel's session, the backend's sign-out of the others with it,
@@ -40,7 +41,7 @@ async function runCutOff(p: AccountPanel, op: Operation, email: string, password
     minted.length = 0;
     await step(texts.phones_sign_out_failed, () => {
       // The phones' sessions end: their links drop because the user asked.
-      p.vm.linkEndsAsked += 1;
+      noteLinkEndAsked(p);
       return endOtherSessions();
     });
     if (!op.current()) return false;

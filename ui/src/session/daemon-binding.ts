@@ -3,6 +3,7 @@ import { invoke } from "../runtime/bridge";
 import type { Panel } from "../runtime/panel";
 import { loadDaemonSession, storeDaemonSession } from "./daemon-session";
 import { sessionAccessToken, sessionUserId } from "./panel-session";
+import { noteLinkEndAsked } from "../runtime/link-ends";
 
 // Hands the daemon tokens of the signed-in account: its own session while the daemon does not
 // hold it yet (after that the stored copy keeps no refresh token), else an access token of the
@@ -39,7 +40,7 @@ export async function bindDaemon(p: Pick<Panel, "vm">, current: () => boolean = 
 // call or its reply's error) leaves it off.
 export async function restartRunningDataPlane(p: Pick<Panel, "vm">): Promise<void> {
   if (p.vm.daemonStatus?.transport?.running === true) {
-    p.vm.linkEndsAsked += 1;
+    noteLinkEndAsked(p);
     await invoke("daemon_disconnect").catch(() => {});
     const reply = await invoke<{ error?: unknown } | null>("daemon_connect");
     if (typeof reply?.error === "string" && reply.error !== "") throw new Error(reply.error);
