@@ -62,11 +62,12 @@ async function chineseOfOurs() {
   return words.match(CHINESE) ?? [];
 }
 
-// Shown elements whose content is wider than their box, or that reach past the window's edge.
+// Shown elements whose content is wider than their box, or that reach past the window's edge
+// (text kept for screen readers alone is clipped on purpose).
 const cutOff = () =>
   run(`const width = document.documentElement.clientWidth;
        return [...document.body.querySelectorAll("*")]
-         .filter((e) => e.getClientRects().length > 0)
+         .filter((e) => e.getClientRects().length > 0 && !e.closest(".visually-hidden"))
          .filter((e) => e.scrollWidth > e.clientWidth + 1 && e.clientWidth > 0 || e.getBoundingClientRect().right > width + 1)
          .map((e) => e.id || e.className || e.tagName);`);
 

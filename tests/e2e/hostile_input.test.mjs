@@ -95,7 +95,7 @@ test("config.json nested 200,000 deep reads as the defaults and is kept beside w
   fs.mkdirSync(path.dirname(configPath()), { recursive: true });
   fs.writeFileSync(configPath(), deep);
   const read = await invoke(app, "app_settings_get");
-  assert.deepEqual(read, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: true } });
+  assert.deepEqual(read, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: true, desktopNotices: true, trayShowsState: false } });
   const set = await invoke(app, "app_settings_set", { autoOpenConsole: false });
   assert.deepEqual(set, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: false } });
   assert.equal(fs.readFileSync(configPath(), "utf8"), '{\n  "appSettings": {\n    "autoOpenConsole": false\n  }\n}');
@@ -106,7 +106,7 @@ test("config.json that is a directory reads as the defaults and is never replace
   fs.rmSync(configPath(), { force: true });  // the cases before leave one
   fs.mkdirSync(configPath());
   const read = await invoke(app, "app_settings_get");
-  assert.deepEqual(read, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: true } });
+  assert.deepEqual(read, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: true, desktopNotices: true, trayShowsState: false } });
   await rejects("app_settings_set", { autoOpenConsole: false }, "Is a directory (os error 21)");
   assert.ok(fs.statSync(configPath()).isDirectory());
   fs.rmdirSync(configPath());

@@ -108,7 +108,7 @@ describe("main window", () => {
       what: "the Linux wording in the About card",
     });
     const settings = await invoke(app, "app_settings_get");
-    assert.deepEqual(settings, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: true } });
+    assert.deepEqual(settings, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: true, desktopNotices: true, trayShowsState: false } });
     assert.deepEqual(await invoke(app, "Daemon_Status"), { ok: false, error: "Command Daemon_Status not found" });
     assert.deepEqual(await invoke(app, "update_tray", { state: "p2p", statusText: "P2P", connected: "true", daemonOk: true }), {
       ok: false,
