@@ -1,4 +1,4 @@
-// config.json holding anything: reads give an object of three booleans, and a
+// config.json holding anything: reads give an object of the five switches, and a
 // write always leaves a file whose "appSettings" holds what was written.
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(rdk::user_config_path(), std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   const rdk::Json settings = rdk::app_settings();
-  if (settings.size() != 3) std::abort();
+  if (settings.size() != 5) std::abort();
   const bool value = size % 2;
   if (!rdk::write_app_setting("autoOpenConsole", value)) std::abort();
   if (rdk::app_setting_bool("autoOpenConsole") != value) std::abort();
