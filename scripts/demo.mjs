@@ -207,8 +207,9 @@ async function walkThrough(appExited, { daemonPort, backend, email, password }, 
 
   // The home page's login QR code, read off the screen; the phone then redeems its ticket
   // through the backend stand-in and the panel reports its arrival.
+  // The tab 主页, then the wheel down to the code (End on a tab would choose the last tab).
   await s.x(["mousemove", "--window", main, "80", "22", "click", "1"]);
-  await s.x(["key", "End"]);
+  await s.x(["mousemove", "--window", main, "240", "400", "click", "--repeat", "15", "5"]);
   const url = await waitFor(() => s.qrCode(main), { what: "the login QR code", timeout: 60000 });
   fs.renameSync(s.probe, path.join(out, "login-qr.png"));
   say(`saved ${path.join(out, "login-qr.png")}, which reads ${url}`);
