@@ -97,7 +97,7 @@ test("config.json nested 200,000 deep reads as the defaults and is kept beside w
   const read = await invoke(app, "app_settings_get");
   assert.deepEqual(read, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: true, desktopNotices: true, trayShowsState: false } });
   const set = await invoke(app, "app_settings_set", { autoOpenConsole: false });
-  assert.deepEqual(set, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: false } });
+  assert.deepEqual(set, { ok: true, value: { autostart: true, trayVisible: true, autoOpenConsole: false, desktopNotices: true, trayShowsState: false } });
   assert.equal(fs.readFileSync(configPath(), "utf8"), '{\n  "appSettings": {\n    "autoOpenConsole": false\n  }\n}');
   assert.equal(fs.readFileSync(`${configPath()}.corrupt`, "utf8"), deep);
 });

@@ -147,12 +147,13 @@ test("the drop that follows a sign-out was asked for: no notice", async () => {
       async (app, daemon) => {
         await signInAtGate(app, email, password, "登录");
         await waitFor(async () => (await trayStatusLine(app)) === "状态：P2P 直连", { what: "the phone over P2P" });
-        await hideMainWindow(app);
         const before = (await notices.sent()).length;
 
         await click(app, "btn-logout");
         await waitFor(() => app.driver.execute(`return !document.getElementById("auth-form").hidden`), { what: "the sign-out" });
-        // The phone's session ended with the account's: its link drops a little later.
+        // The phone's session ended with the account's: its link drops a little later, while the
+        // window is hidden.
+        await hideMainWindow(app);
         await daemon.phone(null);
         await waitFor(async () => (await trayStatusLine(app)) === "状态：已就绪，等待手机接入", { what: "the phone gone" });
         await afterPolls(daemon);
