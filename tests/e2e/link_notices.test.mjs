@@ -12,13 +12,18 @@ import {
   makeHome,
   pressKeysIn,
   runTool,
+  standInEnv,
   startApp,
+  startBackend,
   startDaemon,
   stopApp,
+  stopWorkbench,
+  trace,
   trayMenu,
   waitFor,
 } from "./harness.mjs";
 import { startMockNotifications, startTrayWatcher } from "./desktop_services.mjs";
+import { signInAtGate } from "./login_code.mjs";
 
 const visibility = (app) => app.driver.execute("return document.visibilityState");
 const click = (app, id) => app.driver.execute(`document.getElementById(${JSON.stringify(id)}).click()`);
@@ -54,14 +59,18 @@ async function afterPolls(daemon) {
   await waitFor(async () => (await daemon.served()).requests >= served + 3, { what: "the panel's polls", timeout: 30000 });
 }
 
-async function withApp(run, { beforeLaunch, home = makeHome() } = {}) {
+// `backend`: the account backend stand-in the panel signs in to (none: the built-in one, unused).
+async function withApp(run, { beforeLaunch, backend, home = makeHome() } = {}) {
   const daemon = await daemonWithPhone(home);
   let app;
   try {
-    app = await startApp({ home, env: { RDK_DAEMON_PORT: String(daemon.port) }, beforeLaunch });
+    const env = backend ? standInEnv(daemon, backend) : { RDK_DAEMON_PORT: String(daemon.port) };
+    app = await startApp({ home, env, beforeLaunch });
     await run(app, daemon);
   } finally {
     if (app) await stopApp(app);
+    // The stand-ins' environment lets the manager start a workbench.
+    if (backend) await stopWorkbench(home).catch((error) => trace(`workbench stop: ${error.message}`));
     await daemon.stop();
     fs.rmSync(home, { recursive: true, force: true });
   }
@@ -122,6 +131,41 @@ test("a link that drops by itself is told once, a drop the user asked for is not
     },
     { beforeLaunch },
   );
+});
+
+test("the drop that follows a sign-out was asked for: no notice", async () => {
+  const email = "ada@roamdesk.test";
+  const password = "s3cret-pass";
+  const backend = await startBackend(["--user", `${email}:${password}`]);
+  let notices;
+  // With a tray host: the first hide of a desktop without one would be a notice of its own.
+  const beforeLaunch = async (env) => {
+    notices = await startMockNotifications(env);
+    const watcher = await startTrayWatcher(env, { host: true });
+    return [notices.process, watcher.process];
+  };
+  try {
+    await withApp(
+      async (app, daemon) => {
+        await signInAtGate(app, email, password, "登录");
+        await waitFor(async () => (await trayStatusLine(app)) === "状态：P2P 直连", { what: "the phone over P2P" });
+        const before = (await notices.sent()).length;
+
+        await click(app, "btn-logout");
+        await waitFor(() => app.driver.execute(`return !document.getElementById("auth-form").hidden`), { what: "the sign-out" });
+        // The phone's session ended with the account's: its link drops a little later, while the
+        // window is hidden.
+        await hideMainWindow(app);
+        await daemon.phone(null);
+        await waitFor(async () => (await trayStatusLine(app)) === "状态：已就绪，等待手机接入", { what: "the phone gone" });
+        await afterPolls(daemon);
+        assert.equal((await notices.sent()).length, before);
+      },
+      { beforeLaunch, backend },
+    );
+  } finally {
+    await backend.stop();
+  }
 });
 
 // The tray item's image as a tray host reads it: its icon name and the folder it lies in.
