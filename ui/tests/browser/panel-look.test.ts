@@ -405,18 +405,22 @@ function lowContrastTexts(): string[] {
   return found;
 }
 
+// A daemon with the data plane up over P2P and nobody signed in, and the workbench page's
+// lists and self-check filled, as the theme and accessibility passes draw them.
+const signedOutP2P = daemonWith({ running: true, peerState: "connected", pairType: "p2p", rttMs: 12 });
+const workbenchFilled: Script = {
+  ...signedOutP2P,
+  daemon_services: { value: { services: [{ name: "localhost:8888", localPort: 8888, externalPort: 20001, running: true }] } },
+  daemon_services_discover: { value: { candidates: [{ name: "localhost:5173", localPort: 5173, kind: "website" }] } },
+  daemon_doctor: { value: { transport: { running: true }, turn: [{ name: "tokyo", host: "turn-tyo.roamdesk.io:3478", latencyMs: 42 }] } },
+};
+
 describe("panel in the desktop's light and dark themes, at scale 1 and 2", () => {
-  const signedOutP2P = daemonWith({ running: true, peerState: "connected", pairType: "p2p", rttMs: 12 });
   const pages: Array<{ name: string; script: Script; show: (page: Page) => Promise<unknown> }> = [
     { name: "home", script: signedOutP2P, show: (page) => page.locator("#qr-gate").waitFor() },
     {
       name: "workbench",
-      script: {
-        ...signedOutP2P,
-        daemon_services: { value: { services: [{ name: "localhost:8888", localPort: 8888, externalPort: 20001, running: true }] } },
-        daemon_services_discover: { value: { candidates: [{ name: "localhost:5173", localPort: 5173, kind: "website" }] } },
-        daemon_doctor: { value: { transport: { running: true }, turn: [{ name: "tokyo", host: "turn-tyo.roamdesk.io:3478", latencyMs: 42 }] } },
-      },
+      script: workbenchFilled,
       show: async (page) => {
         await page.locator("#status-text", { hasText: "P2P 直连" }).waitFor();
         await page.locator('.tab[data-tab="details"]').click();
@@ -489,7 +493,6 @@ describe("panel in the desktop's light and dark themes, at scale 1 and 2", () =>
 });
 
 describe("accessibility: axe-core's WCAG A/AA and best-practice rules", () => {
-  const signedOutP2P = daemonWith({ running: true, peerState: "connected", pairType: "p2p", rttMs: 12 });
   const ready = (page: Page) => page.locator("#lamp[data-state='p2p']").waitFor();
   const toTab = (tab: string) => async (page: Page) => {
     await ready(page);
@@ -505,12 +508,7 @@ describe("accessibility: axe-core's WCAG A/AA and best-practice rules", () => {
     },
     {
       name: "workbench",
-      script: {
-        ...signedOutP2P,
-        daemon_services: { value: { services: [{ name: "localhost:8888", localPort: 8888, externalPort: 20001, running: true }] } },
-        daemon_services_discover: { value: { candidates: [{ name: "localhost:5173", localPort: 5173, kind: "website" }] } },
-        daemon_doctor: { value: { transport: { running: true }, turn: [{ name: "tokyo", host: "turn-tyo.roamdesk.io:3478", latencyMs: 42 }] } },
-      },
+      script: workbenchFilled,
       show: async (page) => {
         await toTab("details")(page);
         await page.locator("#doctor-body", { hasText: "tokyo" }).waitFor();
