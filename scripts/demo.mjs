@@ -184,10 +184,10 @@ async function walkThrough(appExited, { daemonPort, backend, email, password }, 
   await s.shot(main, "main-window.png");
 
   // The workbench page: the web server mounted through the daemon (what the page's 挂载 does),
-  // then the tab 工作台 chosen from the keyboard (the second stop in the tab order).
+  // then the tab 工作台 chosen from the keyboard (Tab reaches the chosen tab, the arrow the next one).
   await daemonRequest(daemonPort, "POST", "/services/mount", { name: `localhost:${webPort}`, localPort: webPort, externalPort: null });
   await s.x(["windowfocus", main]);
-  await s.x(["key", "Tab", "Tab", "space"]);
+  await s.x(["key", "Tab", "Right"]);
   await s.settled(main, "workbench-page.png", "main-window.png");
 
   // The account card signed out, then signed in from the keyboard with the demo account: the
@@ -207,10 +207,14 @@ async function walkThrough(appExited, { daemonPort, backend, email, password }, 
 
   // The home page's login QR code, read off the screen; the phone then redeems its ticket
   // through the backend stand-in and the panel reports its arrival.
-  // The tab 主页, then the wheel down to the code (End on a tab would choose the last tab).
+  // The tab 主页, then the wheel down to the code (End on a tab would choose the last tab). The
+  // wheel turns before each look: the page grows when the code arrives, after the first turn.
   await s.x(["mousemove", "--window", main, "80", "22", "click", "1"]);
-  await s.x(["mousemove", "--window", main, "240", "400", "click", "--repeat", "15", "5"]);
-  const url = await waitFor(() => s.qrCode(main), { what: "the login QR code", timeout: 60000 });
+  const scrolledCode = async () => {
+    await s.x(["mousemove", "--window", main, "240", "400", "click", "--repeat", "15", "5"]);
+    return s.qrCode(main);
+  };
+  const url = await waitFor(scrolledCode, { what: "the login QR code", timeout: 60000 });
   fs.renameSync(s.probe, path.join(out, "login-qr.png"));
   say(`saved ${path.join(out, "login-qr.png")}, which reads ${url}`);
   const ticket = new URL(url).searchParams.get("t");

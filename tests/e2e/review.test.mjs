@@ -198,7 +198,10 @@ describe("workbench storage", () => {
       app = await startApp({ home: app.home });
       app.ownsHome = true;
       await open(app, workbench.url("/"));
-      assert.equal(await inConsole(app, "return localStorage.getItem('probe')"), "written-later");
+      // The window shows a blank page until the checked load: its storage is no one's.
+      await waitFor(async () => (await inConsole(app, "return localStorage.getItem('probe')")) === "written-later", {
+        what: "the value stored before the restart",
+      });
       assert.equal(await panelValue(), "panel-keeps-this");
     } finally {
       await stopApp(app);
