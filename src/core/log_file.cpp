@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/atomic_file.h"
+#include "core/file_descriptor.h"
 #include "core/result.h"
 
 namespace rdk {
@@ -19,23 +20,6 @@ namespace {
 
 // A disk that stalls must not let the queue take the app's memory.
 constexpr size_t kMaxQueuedLines = 10000;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string octal_mode(mode_t mode) {
   char text[8];
@@ -67,7 +51,7 @@ std::string open_failure(const fs::path& path, int error) {
 
 // `fd` (just opened at `path`, else -1 with errno set) when what it opened
 // passes `not_private`, with exactly `mode`; else why not.
-Result<Descriptor> checked(Descriptor fd, const fs::path& path, bool folder, mode_t mode) {
+Result<FileDescriptor> checked(FileDescriptor fd, const fs::path& path, bool folder, mode_t mode) {
   const int error = errno;
   if (fd.get() < 0) return Failure{path.string() + " " + open_failure(path, error)};
   struct stat info {};
@@ -77,41 +61,30 @@ Result<Descriptor> checked(Descriptor fd, const fs::path& path, bool folder, mod
   return fd;
 }
 
-Result<Descriptor> open_folder(const fs::path& folder) {
+Result<FileDescriptor> open_folder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder.parent_path(), ec);
   ::mkdir(folder.c_str(), 0700);
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  return checked(Descriptor(fd), folder, true, 0700);
+  return checked(FileDescriptor(fd), folder, true, 0700);
 }
 
 // O_NONBLOCK: a FIFO found there must not hold the writer.
-Result<Descriptor> open_file(const Descriptor& folder, const fs::path& path) {
+Result<FileDescriptor> open_file(const FileDescriptor& folder, const fs::path& path) {
   const int fd = ::openat(folder.get(), path.filename().c_str(),
                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-  return checked(Descriptor(fd), path, false, 0600);
+  return checked(FileDescriptor(fd), path, false, 0600);
 }
 
 // roamdesk.log.1 → .2, roamdesk.log → .1; the oldest falls off. A name that
 // does not pass the check stays where it is.
-void rotate(const Descriptor& folder) {
+void rotate(const FileDescriptor& folder) {
   auto name = [](int n) { return std::string(LogFile::kFileName) + (n == 0 ? "" : "." + std::to_string(n)); };
   for (int n = LogFile::kKeptOldFiles - 1; n >= 0; --n) {
     struct stat info {};
     if (::fstatat(folder.get(), name(n).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || not_private(info, false)) continue;
     ::renameat(folder.get(), name(n).c_str(), folder.get(), name(n + 1).c_str());
   }
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 off_t file_size(int fd) {

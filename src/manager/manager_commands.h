@@ -4,11 +4,25 @@
 // last reply again.
 #pragma once
 
+#include <vector>
+
 #include "core/command_surface.h"
+#include "manager/manager_runner.h"
 #include "manager/workbench_replies.h"
 
 namespace rdk {
 
-void plug_manager_commands(CommandSurface& surface, manager::WorkbenchReplies::Sources reply_sources);
+struct TelemetryArgs {
+  bool enabled = false;
+  static constexpr auto fields() { return std::tuple{ArgField{"enabled", &TelemetryArgs::enabled}}; }
+};
+
+// The commands plug_manager_commands plugs.
+std::vector<CommandSpec> manager_commands();
+
+// The kept replies' sources name what outside the manager changes a workbench;
+// the runs and their count are `manager`'s.
+void plug_manager_commands(CommandSurface& surface, manager::WorkbenchManager& manager,
+                           manager::WorkbenchReplies::Sources reply_sources);
 
 }  // namespace rdk

@@ -94,10 +94,4 @@ Status write_app_setting(const std::string& key, bool value) {
   return write_file_atomically(user_config_path(), config_text(document), kPrivateFileModes);
 }
 
-Json app_settings() {
-  return {{"autostart", app_setting_bool("autostart")},
-          {"trayVisible", app_setting_bool("trayVisible")},
-          {"autoOpenConsole", app_setting_bool("autoOpenConsole")}};
-}
-
 }  // namespace rdk

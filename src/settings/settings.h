@@ -41,7 +41,4 @@ Status write_app_setting(const std::string& key, bool value);
 // The written form: two-space indent, keys in byte order, no final newline.
 std::string config_text(const Json& document);
 
-// {"autostart", "trayVisible", "autoOpenConsole"}, each read from the file.
-Json app_settings();
-
 }  // namespace rdk

@@ -18,7 +18,7 @@ class PhoneArrivalRule {
                                              bool main_window_visible);
 
  private:
-  std::optional<bool> phone_connected_;  // nothing before the first push
+  std::optional<bool> phone_here_;  // nothing before the first push
 };
 
 }  // namespace rdk

@@ -8,8 +8,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "core/command_args.h"
+#include "core/command_surface.h"
+#include "platform/app_shell.h"
 #include "core/result.h"
 #include "platform/tray.h"
 #include "shell/tray_model.h"
@@ -46,11 +48,31 @@ class SharedTrayItems {
   TrayItems items_;
 };
 
+// The arguments of `update_tray`: the panel's state, the status model's text for
+// it, whether the data plane runs ("connected") and whether the daemon answers.
+struct TrayStateArgs {
+  std::string state;
+  std::string status_text;
+  bool data_plane_up = false;
+  bool daemon_ok = false;
+  static constexpr auto fields() {
+    return std::tuple{ArgField{"state", &TrayStateArgs::state}, ArgField{"statusText", &TrayStateArgs::status_text},
+                      ArgField{"connected", &TrayStateArgs::data_plane_up},
+                      ArgField{"daemonOk", &TrayStateArgs::daemon_ok}};
+  }
+};
+
 // The command `update_tray`: the status line's dot
 // and text, and whether 连接 and 断开 can be chosen. Stops at the first failing
 // change; the changes before it stay. Only what differs from the last full
 // update is redrawn: the panel sends a state only when it changed, but a reloaded
 // page, or a push sent again after a failure, repeats the last one.
 Status update_tray(SharedTrayItems& shared, const TrayStateArgs& args);
+
+// The commands plug_tray_commands plugs.
+std::vector<CommandSpec> tray_commands();
+
+// `update_tray`, which also tells of a phone's arrival through `shell` (PhoneArrivalRule).
+void plug_tray_commands(CommandSurface& surface, SharedTrayItems& tray, AppShell& shell);
 
 }  // namespace rdk

@@ -36,7 +36,7 @@ inline constexpr std::string_view kTrayIconId = "main-tray";
 inline constexpr Rgb kOfflineColor{102, 102, 102};
 
 // The enabled states of 连接 and 断开 for the daemon's reachability and the data plane.
-inline bool connect_enabled(bool daemon_ok, bool connected) { return daemon_ok && !connected; }
-inline bool disconnect_enabled(bool daemon_ok, bool connected) { return daemon_ok && connected; }
+inline bool connect_enabled(bool daemon_ok, bool data_plane_up) { return daemon_ok && !data_plane_up; }
+inline bool disconnect_enabled(bool daemon_ok, bool data_plane_up) { return daemon_ok && data_plane_up; }
 
 }  // namespace rdk

@@ -86,7 +86,7 @@ SharedTrayItems items_for(Recorder& r) {
 }
 
 TrayStateArgs tray_args(const char* state, const char* text, bool connected, bool daemon_ok) {
-  return {.state = state, .status_text = text, .connected = connected, .daemon_ok = daemon_ok};
+  return {.state = state, .status_text = text, .data_plane_up = connected, .daemon_ok = daemon_ok};
 }
 
 TEST(UpdateTray, SetsTheStatusLineAndTheEnabledStates) {
