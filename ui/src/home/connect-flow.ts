@@ -1,6 +1,7 @@
 import * as texts from "../generated/texts";
 import { setBusy } from "./busy";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import { localConsoleUrl } from "../model/connection-info";
 import { startFastPoll, stopFastPoll } from "../polls/fast-poll";
 import type { Panel } from "../runtime/panel";
@@ -23,7 +24,7 @@ function present(text: unknown): string | null {
 // A daemon bound to no account, or to another account than the panel's, is bound to the
 // signed-in account before it connects. A binding that lapses is reported by the QR area.
 async function rebindIfNeeded(p: Panel): Promise<void> {
-  const status = await invoke<DaemonStatus | null>("daemon_status").catch(() => null);
+  const status = await commands.daemon_status<DaemonStatus | null>().catch(() => null);
   const appUid = await sessionUserId().catch(() => null);
   if (!needsRebind(p.vm.signedInEmail, status?.network?.authBound, status?.network?.uid, appUid)) return;
   await bindDaemon(p);
@@ -43,7 +44,7 @@ export async function connectFlow(p: Panel, userInitiated: boolean): Promise<voi
   setBusy(p, true, texts.status_connecting());
   try {
     if (p.vm.signedInEmail) await rebindIfNeeded(p);
-    const reply = await invoke<ConnectReply | null>("daemon_connect");
+    const reply = await commands.daemon_connect<ConnectReply | null>();
     const error = present(reply?.error);
     if (error) {
       p.vm.connectStartedAt = null;
@@ -70,7 +71,7 @@ async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean, turn
   let reply: ConsoleStartReply | null = null;
   let failure: string | null = null;
   try {
-    reply = await invoke<ConsoleStartReply | null>("console_start");
+    reply = await commands.console_start<ConsoleStartReply | null>();
   } catch (reason) {
     failure = errorText(reason);
   }
@@ -82,7 +83,7 @@ async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean, turn
       await refreshWorkbench(p);
       // Only a connect the user asked for opens a window; the start-up auto-connect never does.
       if (userInitiated && p.vm.autoOpenConsole && p.vm.dataPlaneTurn === turn) {
-        invoke("console_open", { url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) =>
+        commands.console_open({ url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) =>
           p.showToast(texts.open_workbench_failed({ error: errorText(reason) })),
         );
       }
@@ -107,7 +108,7 @@ async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean, turn
 async function afterSupersededStart(p: Panel, started: boolean): Promise<void> {
   if (p.vm.connectTurn) return;
   stopFastPoll(p);
-  if (started) await invoke("console_stop").catch(() => {});
+  if (started) await commands.console_stop().catch(() => {});
   await refreshWorkbench(p);
 }
 
@@ -117,12 +118,12 @@ export async function disconnectFlow(p: Panel): Promise<void> {
   p.vm.connectStartedAt = null;
   setBusy(p, true, texts.disconnecting());
   try {
-    await invoke("console_stop");
+    await commands.console_stop();
   } catch (reason) {
     p.showToast(texts.stop_workbench_failed({ error: errorText(reason) }));
   }
   try {
-    await invoke("daemon_disconnect");
+    await commands.daemon_disconnect();
   } catch (reason) {
     p.showToast(texts.disconnect_failed({ error: errorText(reason) }));
   }

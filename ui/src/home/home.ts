@@ -1,5 +1,6 @@
 import * as texts from "../generated/texts";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import { connectFlow, disconnectFlow } from "./connect-flow";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
@@ -20,7 +21,7 @@ async function installDaemon(p: Panel, { button, runningText, doneToast, idleTex
     button,
     async () => {
       try {
-        await invoke("install_daemon");
+        await commands.install_daemon();
         p.showToast(doneToast);
       } catch (reason) {
         p.showToast(errorText(reason));
@@ -40,7 +41,7 @@ function openLocalUrl(p: Panel): void {
   const url = p.el.localUrl.textContent ?? "";
   if (url === "" || url === "—") return;
   void requestProviderScan(p);
-  invoke("console_open", { url }).catch((reason) => p.showToast(texts.open_workbench_failed({ error: errorText(reason) })));
+  commands.console_open({ url }).catch((reason) => p.showToast(texts.open_workbench_failed({ error: errorText(reason) })));
 }
 
 export function wireHome(p: Panel): void {

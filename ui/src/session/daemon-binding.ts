@@ -1,5 +1,5 @@
 import * as texts from "../generated/texts";
-import { invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
 import type { Panel } from "../runtime/panel";
 import { loadDaemonSession, storeDaemonSession } from "./daemon-session";
 import { sessionAccessToken, sessionUserId } from "./panel-session";
@@ -15,14 +15,14 @@ export async function bindDaemonToAccount(): Promise<boolean> {
     // The stored copy drops the refresh token as it is sent, whatever the reply: the daemon may take
     // the tokens and its reply still be lost. So it goes only to a daemon that answers; while none
     // does, it stays here for a later binding.
-    await invoke("daemon_status");
+    await commands.daemon_status();
     storeDaemonSession({ ...daemonSession, refreshToken: null });
-    await invoke("daemon_bind_auth", { accessToken: daemonSession.accessToken, refreshToken: daemonSession.refreshToken });
+    await commands.daemon_bind_auth({ accessToken: daemonSession.accessToken, refreshToken: daemonSession.refreshToken });
     return true;
   }
   const accessToken = await sessionAccessToken();
   if (!accessToken) throw new Error(texts.sign_in_unavailable());
-  await invoke("daemon_bind_auth", { accessToken, refreshToken: null });
+  await commands.daemon_bind_auth({ accessToken, refreshToken: null });
   return false;
 }
 
@@ -35,7 +35,7 @@ export async function bindDaemon(p: Pick<Panel, "vm">): Promise<void> {
 // A running data plane only takes a new binding when it starts again.
 export async function restartRunningDataPlane(p: Pick<Panel, "vm">): Promise<void> {
   if (p.vm.daemonStatus?.transport?.running === true) {
-    await invoke("daemon_disconnect").catch(() => {});
-    await invoke("daemon_connect");
+    await commands.daemon_disconnect().catch(() => {});
+    await commands.daemon_connect();
   }
 }

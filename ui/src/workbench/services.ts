@@ -1,5 +1,6 @@
 import * as texts from "../generated/texts";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
 import type { Candidate, Service } from "../model/records";
@@ -25,7 +26,7 @@ function valueOf<T>(outcome: PromiseSettledResult<T>): T {
 
 // Waits for both calls even when one fails early, so a refresh never outlives its promise.
 export async function refreshServices(p: Panel): Promise<void> {
-  const [listed, discovered] = await Promise.allSettled([invoke("daemon_services"), invoke("daemon_services_discover")]);
+  const [listed, discovered] = await Promise.allSettled([commands.daemon_services(), commands.daemon_services_discover()]);
   try {
     p.vm.services = {
       mounted: objects<Service>(listOf(valueOf(listed), "services")),
@@ -42,7 +43,12 @@ export async function refreshServices(p: Panel): Promise<void> {
 export async function mountService(p: Panel, candidate: Candidate, button?: HTMLButtonElement): Promise<void> {
   await withBusyButton(button, async () => {
     try {
-      await invoke("daemon_service_mount", { name: candidate.name, localPort: candidate.localPort, externalPort: null });
+      await commands.daemon_service_mount({
+        // A member the listing lacks stays missing, and the native check names it.
+        name: candidate.name as string,
+        localPort: candidate.localPort as number,
+        externalPort: null,
+      });
       p.showToast(mountedToast(candidate));
     } catch (reason) {
       p.showToast(texts.mount_failed({ error: errorText(reason) }));
@@ -54,7 +60,7 @@ export async function mountService(p: Panel, candidate: Candidate, button?: HTML
 export async function unmountService(p: Panel, localPort: number | undefined, button?: HTMLButtonElement): Promise<void> {
   await withBusyButton(button, async () => {
     try {
-      await invoke("daemon_service_unmount", { localPort });
+      await commands.daemon_service_unmount({ localPort: localPort as number });
       p.showToast(texts.unmounted());
     } catch (reason) {
       p.showToast(texts.unmount_failed({ error: errorText(reason) }));
