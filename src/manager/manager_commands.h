@@ -1,5 +1,7 @@
-// The six console commands: thin wrappers that run the workbench manager with a
-// fixed sub-command and hand its reply or error text to the panel unchanged.
+// The six workbench-manager commands (their names begin "console_", as the panel
+// knows them; `console_open`, which shows the console window, is the console's):
+// thin wrappers that run the workbench manager with a fixed sub-command and hand
+// its reply or error text to the panel unchanged.
 // "status" and "config" go through WorkbenchReplies, which may hand out the
 // last reply again.
 #pragma once

@@ -161,7 +161,7 @@ int poll_timeout(std::optional<Clock::time_point> until, bool tick) {
 ProcessExit collect(Spawned& child, std::optional<milliseconds> deadline) {
   FileDescriptor exit_fd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0)));
   for (const FileDescriptor* pipe : {&child.out, &child.err}) {
-    if (pipe->open()) ::fcntl(pipe->get(), F_SETFL, O_NONBLOCK);
+    if (pipe->is_open()) ::fcntl(pipe->get(), F_SETFL, O_NONBLOCK);
   }
   std::optional<Clock::time_point> kill_at;
   if (deadline) kill_at = Clock::now() + *deadline;
