@@ -32,7 +32,7 @@ TEST(TrayConsoleTarget, BuildsTheUrlFromTheConfiguration) {
       {R"({"ui":{"port":3100,"autoLoginToken":"a b&c"}})", 3100, "http://localhost:3100/api/auth/auto?ticket=a%20b%26c"},
       {R"({"ui":{"port":3100,"autoLoginToken":"tk/1+=?#%"}})", 3100,
        "http://localhost:3100/api/auth/auto?ticket=tk%2F1%2B%3D%3F%23%25"},
-      {R"({"ui":{"port":3100,"autoLoginToken":"Az09-_.!~*'()"}})", 3100,
+      {R"j({"ui":{"port":3100,"autoLoginToken":"Az09-_.!~*'()"}})j", 3100,
        "http://localhost:3100/api/auth/auto?ticket=Az09-_.!~*'()"},
       {R"({"ui":{"port":3100,"autoLoginToken":"票"}})", 3100, "http://localhost:3100/api/auth/auto?ticket=%E7%A5%A8"},
       {R"({"ui":{"port":3100,"autoLoginToken":""}})", 3100, "http://localhost:3100"},
