@@ -15,7 +15,7 @@
 namespace rdk {
 
 GtkShell::GtkShell(GtkApplication* app, LaunchMode mode, ShellWiring wiring)
-    : app_(app), mode_(mode), wiring_(std::move(wiring)), surface_(ui_), bridge_(surface_, open_url) {}
+    : app_(app), mode_(mode), wiring_(std::move(wiring)), ui_(wiring_.ui), bridge_(wiring_.surface, open_url) {}
 
 GtkShell::~GtkShell() = default;
 
@@ -29,12 +29,11 @@ Status GtkShell::start() {
   console_ = std::make_unique<GtkConsoleWindow>(ui_, app_, context_, mode_.automation);
   notices_ = std::make_unique<GtkDesktopNotices>(app_, main_.window, mode_.at_login, [this] { present_main_window(); });
 
-  wiring_.sync_autostart();
-  auto tray = create_tray([this](std::string_view id) { wiring_.on_tray_choice(id, *this, surface_.blocking_pool()); },
-                          wiring_.tray_visible());
+  // The icon shows once the settings' start values are applied, with the commands.
+  auto tray = create_tray([this](std::string_view id) { wiring_.on_tray_choice(id, *this); }, false);
   if (!tray) return tray.failure();
   tray_ = std::move(tray).value();
-  wiring_.plug_commands(surface_, *this, tray_->items(), [this](bool visible) { return tray_->change_visibility(ui_, visible); });
+  wiring_.plug_commands(*this, tray_->items());
 
   if (!mode_.at_login) present_main_window();
   return {};
@@ -71,6 +70,8 @@ void GtkShell::notify(const DesktopNotice& notice) {
 }
 
 ConsoleWindow& GtkShell::console() { return *console_; }
+
+Status GtkShell::set_tray_visible(bool visible) { return tray_->change_visibility(ui_, visible); }
 
 void GtkShell::quit() { ui_.post([this] { g_application_quit(G_APPLICATION(app_)); }); }
 

@@ -160,6 +160,4 @@ Result<fs::path> find_node(const NodePlaces& places, NodeVersions& versions) {
   return version_failure(candidates.front(), first_major);
 }
 
-Result<fs::path> find_node() { return find_node(node_places(), process_node_versions()); }
-
 }  // namespace rdk::manager

@@ -34,8 +34,6 @@ NodePlaces node_places();
 std::vector<std::filesystem::path> node_candidates(const NodePlaces& places);
 
 Result<std::filesystem::path> find_node(const NodePlaces& places, NodeVersions& versions);
-// From node_places(), with the process's remembered versions.
-Result<std::filesystem::path> find_node();
 
 // A version query that has not answered by then is hung: the candidate is ended.
 inline constexpr std::chrono::milliseconds kNodeVersionDeadline{std::chrono::seconds(20)};

@@ -93,12 +93,4 @@ Status write_app_setting(const std::string& key, bool value) {
   return write_file_atomically(user_config_path(), with_change, kPrivateFileModes);
 }
 
-Json app_settings() {
-  return {{"autostart", app_setting_bool("autostart")},
-          {"trayVisible", app_setting_bool("trayVisible")},
-          {"autoOpenConsole", app_setting_bool("autoOpenConsole")},
-          {"desktopNotices", app_setting_bool("desktopNotices")},
-          {"trayShowsState", app_setting_bool("trayShowsState", false)}};
-}
-
 }  // namespace rdk

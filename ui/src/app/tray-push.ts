@@ -1,4 +1,4 @@
-import { invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
 import type { Panel } from "../runtime/panel";
 import { computeStatus } from "../model/status";
 import { linkEndsAsked } from "../runtime/link-ends";
@@ -23,5 +23,5 @@ export function pushTrayState(p: Panel): void {
   const push = JSON.stringify(tray);
   if (lastTrayPush.get(p) === push) return;
   lastTrayPush.set(p, push);
-  invoke("update_tray", tray).catch(() => lastTrayPush.delete(p));
+  commands.update_tray(tray).catch(() => lastTrayPush.delete(p));
 }

@@ -1,5 +1,6 @@
 import * as texts from "../generated/texts";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import { connectFlow, disconnectFlow } from "./connect-flow";
 import { withBusyButton } from "../runtime/busy-button";
 import { localConsoleUrl } from "../model/connection-info";
@@ -21,7 +22,7 @@ async function installDaemon(p: Panel, { button, runningText, doneToast, idleTex
     button,
     async () => {
       try {
-        await invoke("install_daemon");
+        await commands.install_daemon();
         p.showToast(doneToast);
       } catch (reason) {
         p.showToast(errorText(reason));
@@ -41,7 +42,7 @@ function connectOrDisconnect(p: Panel): void {
 function openLocalUrl(p: Panel): void {
   if (p.el.localUrl.disabled) return;
   void requestProviderScan(p);
-  invoke("console_open", { url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) => p.showToast(texts.open_workbench_failed({ error: errorText(reason) })));
+  commands.console_open({ url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) => p.showToast(texts.open_workbench_failed({ error: errorText(reason) })));
 }
 
 export function wireHome(p: Panel): void {

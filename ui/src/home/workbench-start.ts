@@ -1,6 +1,7 @@
 import * as texts from "../generated/texts";
 import { setBusy } from "./busy";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import { startFastPoll, stopFastPoll } from "../polls/fast-poll";
 import type { Panel } from "../runtime/panel";
 import { probeFda } from "../polls/fda-probe";
@@ -56,7 +57,7 @@ export async function autoStartWorkbench(p: Panel): Promise<void> {
   setBusy(p, true);
   startFastPoll(p);
   try {
-    takeAdminPassword(p, await invoke<ConsoleStartReply | null>("console_start"));
+    takeAdminPassword(p, await commands.console_start<ConsoleStartReply | null>());
     p.showToast(texts.workbench_auto_started());
   } catch (reason) {
     const error = errorText(reason);

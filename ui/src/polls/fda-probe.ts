@@ -1,5 +1,6 @@
 import * as texts from "../generated/texts";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import { fdaStateFrom, manualProbeToast } from "../model/fda";
 import type { FdaProbeReply } from "../model/records";
 import type { Panel } from "../runtime/panel";
@@ -9,7 +10,7 @@ import { singleFlight } from "../runtime/single-flight";
 async function runProbe(p: Panel, manual: boolean): Promise<void> {
   let detail: string | undefined;
   try {
-    const reply = await invoke<FdaProbeReply | null>("probe_full_disk_access");
+    const reply = await commands.probe_full_disk_access<FdaProbeReply | null>();
     p.vm.fdaState = fdaStateFrom(reply?.fda);
     detail = typeof reply?.detail === "string" && reply.detail !== "" ? reply.detail : undefined;
     if (manual) p.showToast(manualProbeToast(p.vm.fdaState, detail));

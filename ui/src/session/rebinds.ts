@@ -1,5 +1,6 @@
 import * as texts from "../generated/texts";
-import { errorText, invoke, reportWarning } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText, reportWarning } from "../runtime/bridge";
 import type { DaemonStatus } from "../model/records";
 import { boundToAnAccount, needsRebind } from "../model/rebind";
 import { refreshDaemonStatus } from "../polls/refresh";
@@ -28,7 +29,7 @@ async function runRebindForConnect(p: AccountPanel, op: Operation, automatic: bo
     const network = p.vm.daemonStatus?.network;
     return !automatic || !boundToAnAccount(network?.authBound, network?.uid);
   }
-  const status = await invoke<DaemonStatus | null>("daemon_status").catch(() => null);
+  const status = await commands.daemon_status<DaemonStatus | null>().catch(() => null);
   const appUid = await sessionUserId().catch(() => null);
   const needed = needsRebind(p.vm.signedInEmail, status?.network?.authBound, status?.network?.uid, appUid) || daemonSessionPending(appUid);
   if (!op.current()) return false;
