@@ -10,18 +10,14 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "core/file_descriptor.h"
+#include "core/os_error.h"
 
 namespace rdk {
-
-std::string os_error_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
 
 namespace {
 

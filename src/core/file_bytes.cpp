@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/atomic_file.h"
+#include "core/os_error.h"
 #include "core/file_descriptor.h"
 
 namespace rdk {

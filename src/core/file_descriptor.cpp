@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "core/atomic_file.h"
+#include "core/os_error.h"
 
 namespace rdk {
 

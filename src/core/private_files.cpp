@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/atomic_file.h"
+#include "core/os_error.h"
 
 namespace rdk {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "core/atomic_file.h"
+#include "core/os_error.h"
 #include "platform/fda_gate.h"
 #include "platform/url_opener.h"
 #include "texts.h"

@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "core/atomic_file.h"
+#include "core/os_error.h"
 #include "core/file_bytes.h"
 #include "core/json_reader.h"
 #include "platform/platform.h"

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/atomic_file.h"
+#include "core/os_error.h"
 #include "core/file_descriptor.h"
 
 extern char** environ;
