@@ -5,6 +5,7 @@
 #include "gtk/gtk_desktop_notices.h"
 #include "gtk/gtk_tray.h"
 #include "gtk/gtk_web_context.h"
+#include "gtk/gtk_window_visibility.h"
 #include "platform/platform.h"
 #include "platform/url_opener.h"
 #include "shell/app_origin.h"
@@ -27,7 +28,8 @@ Status GtkShell::start() {
       [this] { return is_app_origin(webkit_web_view_get_uri(main_.view)); });
   main_ = create_main_window(app_, context_, content, mode_.automation, [this] { bridge_.listeners().clear(); });
   console_ = std::make_unique<GtkConsoleWindow>(ui_, app_, context_, mode_.automation);
-  notices_ = std::make_unique<GtkDesktopNotices>(app_, main_.window, mode_.at_login, [this] { present_main_window(); });
+  notices_ = std::make_unique<GtkDesktopNotices>(app_, mode_.at_login, [this] { present_main_window(); });
+  main_visibility_ = std::make_unique<GtkWindowVisibility>(main_.window, [this] { notices_->main_window_hidden(); });
 
   // The icon shows once the settings' start values are applied, with the commands.
   auto tray = create_tray([this](std::string_view id) { wiring_.on_tray_choice(id, *this); }, false);
@@ -58,11 +60,11 @@ Status GtkShell::emit(const std::string& event, const Json& payload) {
   return {};
 }
 
-bool GtkShell::main_window_visible() { return notices_ && notices_->main_window_visible(); }
+bool GtkShell::main_window_visible() { return main_visibility_ && main_visibility_->visible(); }
 
 std::optional<std::chrono::steady_clock::time_point> GtkShell::main_window_shown_since() {
-  if (!notices_) return std::nullopt;
-  return notices_->main_window_shown_since();
+  if (!main_visibility_) return std::nullopt;
+  return main_visibility_->shown_since();
 }
 
 void GtkShell::notify(const DesktopNotice& notice) {

@@ -31,6 +31,7 @@ struct ShellWiring {
 class GtkConsoleWindow;
 class GtkDesktopNotices;
 class GtkTray;
+class GtkWindowVisibility;
 
 class GtkShell final : public AppShell {
  public:
@@ -63,6 +64,7 @@ class GtkShell final : public AppShell {
   std::unique_ptr<GtkConsoleWindow> console_;
   std::unique_ptr<GtkTray> tray_;
   std::unique_ptr<GtkDesktopNotices> notices_;
+  std::unique_ptr<GtkWindowVisibility> main_visibility_;  // after notices_, which it tells of hides
 };
 
 }  // namespace rdk
