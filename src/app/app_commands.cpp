@@ -13,7 +13,7 @@ namespace rdk {
 void plug_app_commands(CommandSurface& surface, CommandParts parts) {
   AppShell& shell = parts.shell;
   SystemChanges& system = parts.system;
-  plug_daemon_commands(surface, parts.daemon, [&system] { system.note_status_poll(); });
+  plug_daemon_commands(surface, parts.daemon, [&system] { system.note_status_poll(); }, parts.platform);
   plug_fda_commands(surface);
   plug_manager_commands(surface, parts.manager,
                         {.facts = workbench_facts,

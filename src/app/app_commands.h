@@ -11,6 +11,7 @@
 #include "daemon/daemon_client.h"
 #include "manager/manager_runner.h"
 #include "platform/app_shell.h"
+#include "platform/platform.h"
 #include "settings/settings_commands.h"
 #include "shell/tray_items.h"
 
@@ -24,6 +25,7 @@ struct CommandParts {
   SharedTrayItems& tray;
   SystemChanges& system;
   manager::WorkbenchManager& manager;
+  const Platform& platform;
   SettingEffects settings = {};
   std::string toolkit = {};  // named in the diagnostics report
 };

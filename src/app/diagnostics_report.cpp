@@ -67,7 +67,7 @@ std::string daemon_status(const daemon::DaemonClient& daemon) {
 }
 
 std::string node_choice(manager::WorkbenchManager& manager) {
-  const manager::NodePlaces places = manager::node_places();
+  const manager::NodePlaces places = manager.node_places();
   auto node = manager::find_node(places, manager.node_versions());
   if (!node) return "failed: " + node.error();
   const auto version = manager::node_version(node.value(), std::chrono::seconds(3));

@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
   rdk::log::start({.folder = rdk::log_folder(), .verbose = verbose_asked(line)});
   note_unknown_arguments(line);
   rdk::daemon::DaemonClient daemon(rdk::daemon_places());
-  rdk::manager::WorkbenchManager manager;
+  const rdk::Platform& platform = rdk::platform();
+  rdk::manager::WorkbenchManager manager(platform);
   if (line.action == rdk::CommandLine::Action::Diagnostics) return write_bundle(line, daemon, manager);
   rdk::LinuxUiExecutor ui;
   rdk::CommandSurface surface(ui);
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
                    .plug_commands =
                        [&](rdk::AppShell& shell, rdk::SharedTrayItems& tray) {
                          console = std::make_unique<rdk::ConsoleShows>(shell.console(), surface.blocking_pool());
-                         rdk::SettingEffects settings = rdk::setting_effects(shell, rdk::platform());
+                         rdk::SettingEffects settings = rdk::setting_effects(shell, platform);
                          system = std::make_unique<rdk::SystemChanges>(shell);
                          rdk::plug_app_commands(surface, {.shell = shell,
                                                           .console = *console,
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
                                                           .tray = tray,
                                                           .system = *system,
                                                           .manager = manager,
+                                                          .platform = platform,
                                                           .settings = settings,
                                                           .toolkit = rdk::toolkit_versions()});
                          surface.blocking_pool().submit(

@@ -64,7 +64,7 @@ std::vector<CommandSpec> daemon_commands() {
 }
 
 void plug_daemon_commands(CommandSurface& surface, daemon::DaemonClient& client,
-                          std::function<void()> status_requested) {
+                          std::function<void()> status_requested, const Platform& p) {
   surface.plug(kStatus, [&client, status_requested = std::move(status_requested)] {
     status_requested();
     return kStatusRoute.call(client);
@@ -87,7 +87,7 @@ void plug_daemon_commands(CommandSurface& surface, daemon::DaemonClient& client,
   surface.plug(kUnmount, [&client](const ServiceUnmountArgs& args) {
     return kUnmountRoute.call(client, Json{{"localPort", args.local_port}});
   });
-  surface.plug(kInstall, [] { return install_daemon(); });
+  surface.plug(kInstall, [&p] { return install_daemon(p); });
 }
 
 }  // namespace rdk

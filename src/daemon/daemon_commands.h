@@ -9,6 +9,7 @@
 
 #include "core/command_surface.h"
 #include "daemon/daemon_client.h"
+#include "platform/platform.h"
 
 namespace rdk {
 
@@ -39,8 +40,9 @@ struct ServiceUnmountArgs {
 // The commands plug_daemon_commands plugs.
 std::vector<CommandSpec> daemon_commands();
 
-// `status_requested` runs as each daemon_status request begins.
+// `status_requested` runs as each daemon_status request begins; `install_daemon`
+// finds its script in `p`'s resources.
 void plug_daemon_commands(CommandSurface& surface, daemon::DaemonClient& client,
-                          std::function<void()> status_requested);
+                          std::function<void()> status_requested, const Platform& p);
 
 }  // namespace rdk

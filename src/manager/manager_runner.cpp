@@ -91,8 +91,8 @@ void log_run(const std::string& sub_command, const fs::path& node, const Process
 
 
 Result<Json> run_once(const std::vector<std::string>& args, std::chrono::milliseconds deadline,
-                      NodeVersions& versions) {
-  auto node = find_node(node_places(), versions);
+                      NodeVersions& versions, const Platform& p) {
+  auto node = find_node(node_places(p), versions);
   const std::string sub_command = args.empty() ? "run" : args[0];
   if (!node) {
     log::on_change(log::Level::Warning, "manager", sub_command, "no Node.js: " + node.error());
@@ -100,7 +100,7 @@ Result<Json> run_once(const std::vector<std::string>& args, std::chrono::millise
   }
   const std::optional<fs::path> dev_checkout =
       build::kDevCheckoutFallback ? std::optional<fs::path>(build::kDevCheckoutDir) : std::nullopt;
-  auto script = find_manager_script(resource_dir(), dev_checkout);
+  auto script = find_manager_script(resource_dir(p), dev_checkout);
   if (!script) {
     log::on_change(log::Level::Warning, "manager", sub_command, "no script: " + script.error());
     return script.failure();
@@ -172,9 +172,9 @@ Result<std::string> child_search_path(const fs::path& node, const std::optional<
 Result<Json> WorkbenchManager::run(const std::vector<std::string>& args) { return run(args, manager_deadline(args)); }
 
 Result<Json> WorkbenchManager::run(const std::vector<std::string>& args, std::chrono::milliseconds deadline) {
-  if (reads_only(args)) return run_once(args, deadline, node_versions_);
+  if (reads_only(args)) return run_once(args, deadline, node_versions_, platform_);
   CountedCommand counted(mutex_, commands_);
-  return run_once(args, deadline, node_versions_);
+  return run_once(args, deadline, node_versions_, platform_);
 }
 
 bool reads_only(const std::vector<std::string>& args) {

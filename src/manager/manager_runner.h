@@ -17,7 +17,9 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "manager/node_discovery.h"
 #include "manager/node_versions.h"
+#include "platform/platform.h"
 #include "platform/process.h"
 
 namespace rdk::manager {
@@ -32,6 +34,9 @@ struct WorkbenchCommands {
 
 class WorkbenchManager {
  public:
+  // The script is looked for in `p`'s resources at each run.
+  explicit WorkbenchManager(const Platform& p) : platform_(p) {}
+
   // Node.js (find_node), the script (find_manager_script), then the child with
   // PATH led by Node.js's directory and "RDK_APP_VERSION" set. Any thread.
   Result<Json> run(const std::vector<std::string>& args);
@@ -40,10 +45,13 @@ class WorkbenchManager {
   // The workbench commands of this manager so far.
   WorkbenchCommands commands() const;
 
-  // The Node.js versions its runs asked, which the diagnostics' search shares.
+  // Where its runs look for Node.js, and the versions they asked, which the
+  // diagnostics' search shares.
+  NodePlaces node_places() const { return manager::node_places(platform_); }
   NodeVersions& node_versions() { return node_versions_; }
 
  private:
+  const Platform& platform_;
   mutable std::mutex mutex_;
   WorkbenchCommands commands_;
   NodeVersions node_versions_;

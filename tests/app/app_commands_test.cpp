@@ -60,14 +60,15 @@ TEST(AppCommands, PlugsEveryDeclaredCommand) {
   daemon::DaemonClient daemon({});
   SharedTrayItems tray(TrayItems{});
   SystemChanges system(shell);
-  manager::WorkbenchManager manager;
+  manager::WorkbenchManager manager{platform()};
   Bridge bridge(surface, [](const std::string&) { return Status{}; });
   plug_app_commands(surface, {.shell = shell,
                               .console = console,
                               .daemon = daemon,
                               .tray = tray,
                               .system = system,
-                              .manager = manager});
+                              .manager = manager,
+                              .platform = platform()});
   EXPECT_EQ(surface.commands(), app_commands());
 }
 
@@ -152,13 +153,14 @@ TEST(ConsoleOpen, PortWaitsLeaveTheCommandWorkersFree) {
   daemon::DaemonClient daemon({});
   SharedTrayItems tray(TrayItems{});
   SystemChanges system(shell);
-  manager::WorkbenchManager manager;
+  manager::WorkbenchManager manager{platform()};
   plug_app_commands(surface, {.shell = shell,
                               .console = console,
                               .daemon = daemon,
                               .tray = tray,
                               .system = system,
-                              .manager = manager});
+                              .manager = manager,
+                              .platform = platform()});
   const uint16_t port = test::closed_port();
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
 

@@ -98,7 +98,7 @@ TEST_F(OpenConsoleFromTray, BringsThePanelForwardWithTheStartErrorWhenNothingLis
   BlockingPool pool;
   test::FakeShell shell;
   ConsoleShows console(shell.console_window, pool);
-  manager::WorkbenchManager manager;
+  manager::WorkbenchManager manager{platform()};
   test::limit_address_space(1 << 20);
   start_open_console_from_tray(shell, console, pool, manager);
   const std::vector<std::string> calls = shell.recorded();

@@ -14,7 +14,7 @@ TEST(TrayMenuChoice, BringsThePanelForwardBeforeTellingIt) {
   BlockingPool pool;
   test::FakeShell shell;
   ConsoleShows console(shell.console_window, pool);
-  manager::WorkbenchManager manager;
+  manager::WorkbenchManager manager{platform()};
   for (const char* id : {"connect", "disconnect", "open", "status", "quit"}) {
     on_tray_menu_choice(id, shell, console, pool, manager);
   }

@@ -55,7 +55,7 @@ class HostileManager : public testing::Test {
   test::TempHome home_;
   test::ResourceDir resources_;
   fs::path pid_file_ = home_.path() / "pids";
-  WorkbenchManager manager_;
+  WorkbenchManager manager_{platform()};
 };
 
 // The manager exits at once but its detached child keeps stdout and stderr open:

@@ -31,7 +31,7 @@ TEST(ConsoleCommands, PassTheirSubCommandAndHandBackTheReply) {
     console.log(JSON.stringify(args));)");
   test::ThreadUiExecutor ui;
   CommandSurface surface(ui);
-  manager::WorkbenchManager manager;
+  manager::WorkbenchManager manager{platform()};
   plug_manager_commands(surface, manager, {.facts = [] { return std::nullopt; }, .window_shown_since = shown_since_boot});
   auto call = [&](const char* name, const Json& args) {
     Result<Json> r = rdk::call(ui, surface, name, args);
@@ -58,7 +58,7 @@ TEST(ConsoleCommands, StatusAndConfigRunAgainAfterAWorkbenchCommand) {
   test::ThreadUiExecutor ui;
   CommandSurface surface(ui);
   const manager::WorkbenchFacts unchanged;
-  manager::WorkbenchManager manager;
+  manager::WorkbenchManager manager{platform()};
   plug_manager_commands(surface, manager, {.facts = [&] { return unchanged; }, .window_shown_since = shown_since_boot});
   for (const char* command : {"console_status", "console_config", "console_status", "console_config"}) {
     ASSERT_TRUE(call(ui, surface, command, Json::object())) << command;

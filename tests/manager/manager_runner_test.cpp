@@ -31,7 +31,7 @@ class ManagerRun : public testing::Test {
   void SetUp() override { ASSERT_TRUE(fs::exists(test::node22())) << "run scripts/setup.sh to install Node.js 22"; }
   test::TempHome home_;
   test::ResourceDir resources_;
-  WorkbenchManager manager_;
+  WorkbenchManager manager_{platform()};
 };
 
 class ManagerReplies : public ManagerRun, public testing::WithParamInterface<ReplyCase> {};

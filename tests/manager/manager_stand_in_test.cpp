@@ -31,7 +31,7 @@ class StandIn : public testing::TestWithParam<const char*> {
     EXPECT_TRUE(reply) << reply.error();
     return reply ? reply.value() : Json();
   }
-  WorkbenchManager manager_;
+  WorkbenchManager manager_{platform()};
 
   Json config_file() const { return Json::parse(test::read_file(home_.path() / ".roamdesk" / "v2" / "config.json")); }
 

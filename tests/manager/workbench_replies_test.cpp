@@ -129,7 +129,7 @@ TEST(WorkbenchCommandCount, CountsEveryRunButStatusAndConfig) {
   test::TempHome home;
   test::ResourceDir resources;
   resources.install_script("console.log('{}')");
-  WorkbenchManager manager;
+  WorkbenchManager manager{platform()};
   ASSERT_TRUE(manager.run({"status"}));
   ASSERT_TRUE(manager.run({"config"}));
   EXPECT_EQ(manager.commands(), WorkbenchCommands{});

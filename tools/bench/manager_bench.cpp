@@ -39,10 +39,10 @@ void print(const char* scenario, Figures f) {
 // One manager run timed as find_node, then the whole run minus that search.
 Figures measure(int runs) {
   Figures f;
-  rdk::manager::WorkbenchManager manager;
+  rdk::manager::WorkbenchManager manager{rdk::platform()};
   for (int i = 0; i < runs; ++i) {
     auto start = Clock::now();
-    auto node = rdk::manager::find_node(rdk::manager::node_places(), manager.node_versions());
+    auto node = rdk::manager::find_node(manager.node_places(), manager.node_versions());
     const double discovery = ms_since(start);
     start = Clock::now();
     auto reply = manager.run({"status"});
