@@ -13,13 +13,10 @@ import { turnsOf } from "./turns";
 import { isComponentFailure, takeAdminPassword } from "./workbench-start";
 import { requestProviderScan } from "../polls/provider-scan";
 import { noteLinkEndAsked } from "../runtime/link-ends";
+import { present } from "../model/present";
 
 // Connect: start the data plane, then the workbench (and, when the user asked, its window).
 // Disconnect: stop the workbench, then the data plane.
-
-function present(text: unknown): string | null {
-  return typeof text === "string" && text !== "" ? text : null;
-}
 
 // Starts a connect's or a disconnect's turn; an earlier connect still at work gives up its later steps.
 function takeTurn(p: Panel, connect: boolean): number {

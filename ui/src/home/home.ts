@@ -7,6 +7,7 @@ import { localConsoleUrl } from "../model/connection-info";
 import type { Panel } from "../runtime/panel";
 import { refreshDaemonStatus } from "../polls/refresh";
 import { requestProviderScan } from "../polls/provider-scan";
+import { dataPlaneRuns } from "../model/status";
 
 // Handlers of the home page: the connect button, the daemon banners and the connection card.
 
@@ -34,8 +35,7 @@ async function installDaemon(p: Panel, { button, runningText, doneToast, idleTex
 }
 
 function connectOrDisconnect(p: Panel): void {
-  const running = p.vm.daemonReachable && p.vm.daemonStatus?.transport?.running === true;
-  void (running ? disconnectFlow(p) : connectFlow(p, true));
+  void (dataPlaneRuns(p.vm) ? disconnectFlow(p) : connectFlow(p, true));
 }
 
 // The row shows the address alone; the console gets it with the auto-login ticket.

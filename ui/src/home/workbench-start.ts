@@ -8,6 +8,7 @@ import { probeFda } from "../polls/fda-probe";
 import type { ConsoleStartReply } from "../model/records";
 import { refreshWorkbench } from "../polls/refresh";
 import { turnsOf } from "./turns";
+import { dataPlaneRuns } from "../model/status";
 
 // A data plane that runs without a ready workbench gets the workbench started once per page life.
 
@@ -43,8 +44,7 @@ function shouldAutoStart(p: Panel): boolean {
     !vm.connectStartPending &&
     // After the user's disconnect a status read before it may still show the data plane running.
     (turnsOf(p).turn === 0 || turnsOf(p).connect) &&
-    vm.daemonReachable &&
-    vm.daemonStatus?.transport?.running === true &&
+    dataPlaneRuns(vm) &&
     !workbenchReady
   );
 }

@@ -4,6 +4,7 @@ import type { Panel } from "../runtime/panel";
 import { loadDaemonSession, storeDaemonSession } from "./daemon-session";
 import { sessionAccessToken, sessionUserId } from "./panel-session";
 import { noteLinkEndAsked } from "../runtime/link-ends";
+import { present } from "../model/present";
 
 // Hands the daemon tokens of the signed-in account: its own session while the daemon does not
 // hold it yet (after that the stored copy keeps no refresh token), else an access token of the
@@ -43,6 +44,7 @@ export async function restartRunningDataPlane(p: Pick<Panel, "vm">): Promise<voi
     noteLinkEndAsked(p);
     await commands.daemon_disconnect().catch(() => {});
     const reply = await commands.daemon_connect<{ error?: unknown } | null>();
-    if (typeof reply?.error === "string" && reply.error !== "") throw new Error(reply.error);
+    const error = present(reply?.error);
+    if (error) throw new Error(error);
   }
 }

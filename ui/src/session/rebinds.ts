@@ -3,6 +3,7 @@ import * as commands from "../generated/commands";
 import { errorText, reportWarning } from "../runtime/bridge";
 import type { DaemonStatus } from "../model/records";
 import { boundToAnAccount, needsRebind } from "../model/rebind";
+import { runningNetwork } from "../model/status";
 import { refreshDaemonStatus } from "../polls/refresh";
 import { inLane, type Operation } from "./account-lane";
 import type { Panel } from "../runtime/panel";
@@ -14,7 +15,6 @@ import { sessionUserId } from "./panel-session";
 // a connect (the user's, the start-up's, a wake's), the QR area's once per page life, and the
 // hand-over of a session minted for the daemon while it did not answer.
 
-type Network = NonNullable<DaemonStatus["network"]>;
 type AccountPanel = Pick<Panel, "vm" | "changes" | "showToast">;
 
 // Before a connect: binds the daemon to the signed-in account when it belongs to none or to
@@ -41,12 +41,6 @@ async function runRebindForConnect(p: AccountPanel, op: Operation, automatic: bo
 
 const codeRebindTried = new WeakSet<AccountPanel>();
 
-// The account network of a running data plane, the only one a phone can join through the code.
-function runningNetwork(p: AccountPanel): Network | null {
-  const status = p.vm.daemonStatus;
-  return p.vm.daemonReachable && status?.transport?.running === true ? (status.network ?? null) : null;
-}
-
 // The QR area's: binds the daemon to the signed-in account when it belongs to another one or to
 // none, at most once per page life. True when it did (the status refresh it ends with brings the
 // next reaction). Asked during a sign-in, it runs after it and finds the daemon bound.
@@ -55,7 +49,7 @@ export function rebindForCode(p: AccountPanel): Promise<boolean> {
 }
 
 async function runRebindForCode(p: AccountPanel, op: Operation): Promise<boolean> {
-  const network = runningNetwork(p);
+  const network = runningNetwork(p.vm);
   if (codeRebindTried.has(p) || !network || !p.vm.signedInEmail || p.vm.daemonBindingLapses) return false;
   const appUid = network.uid ? await sessionUserId().catch(() => null) : null;
   if (!op.current() || codeRebindTried.has(p)) return false;
