@@ -1,6 +1,8 @@
-// Writes src/generated/commands.ts, one typed function per native command, from the
-// declarations the native build prints (src/app/print_commands.cpp), so that a misspelt
-// command or argument fails the panel's type check instead of a click.
+// Writes src/generated/commands.ts, one typed function per native command, and
+// src/generated/command-names.ts, the type of their names (for tables keyed by command, which
+// import nothing above the model), from the declarations the native build prints
+// (src/app/print_commands.cpp), so that a misspelt command or argument fails the panel's type
+// check instead of a click.
 //
 //   node generate-commands.mjs <commands.json>
 import fs from "node:fs";
@@ -9,6 +11,7 @@ import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const modulePath = path.join(here, "src/generated/commands.ts");
+const namesPath = path.join(here, "src/generated/command-names.ts");
 const NAME = /^[a-z][a-z0-9_]*$/;
 const KEY = /^[a-z][A-Za-z0-9]*$/;
 const TYPES = { text: "string", boolean: "boolean", port: "number", count: "number" };
@@ -38,9 +41,25 @@ export function commandsModule(commands) {
   return lines.join("\n") + "\n";
 }
 
+export function commandNamesModule(commands) {
+  for (const { name } of commands) {
+    if (!NAME.test(name)) throw new Error(`unusable command name ${JSON.stringify(name)}`);
+  }
+  const names = commands.map(({ name }) => JSON.stringify(name)).join(" | ") || "never";
+  return [
+    "// Generated from the native command declarations by ui/generate-commands.mjs; do not edit.",
+    `export type CommandName = ${names};`,
+  ].join("\n") + "\n";
+}
+
+// Rewritten only when it changes, so an unchanged surface rebuilds nothing.
+function writeIfChanged(file, text) {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  if (!fs.existsSync(file) || fs.readFileSync(file, "utf8") !== text) fs.writeFileSync(file, text);
+}
+
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const text = commandsModule(JSON.parse(fs.readFileSync(process.argv[2], "utf8")));
-  fs.mkdirSync(path.dirname(modulePath), { recursive: true });
-  // Rewritten only when it changes, so an unchanged surface rebuilds nothing.
-  if (!fs.existsSync(modulePath) || fs.readFileSync(modulePath, "utf8") !== text) fs.writeFileSync(modulePath, text);
+  const commands = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
+  writeIfChanged(modulePath, commandsModule(commands));
+  writeIfChanged(namesPath, commandNamesModule(commands));
 }

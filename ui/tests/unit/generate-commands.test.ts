@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { commandsModule } from "../../generate-commands.mjs";
+import { commandNamesModule, commandsModule } from "../../generate-commands.mjs";
 
 // The typed calls follow the native declarations: required arguments must be given, optional
 // ones may be left out or null, and a declaration the panel could not call is refused.
@@ -25,6 +25,16 @@ describe("the generated command calls", () => {
         'invoke<T>("daemon_service_mount", args);',
     );
     expect(module).toContain("(args: { trayVisible?: boolean | null })");
+  });
+
+  test("name every command in one type, for the tables keyed by command", () => {
+    const names = commandNamesModule([
+      { name: "daemon_status", args: [] },
+      { name: "app_settings_set", args: [] },
+    ]);
+    expect(names).toContain('export type CommandName = "daemon_status" | "app_settings_set";');
+    expect(names).not.toContain("import");
+    expect(() => commandNamesModule([{ name: "Daemon-Status", args: [] }])).toThrow(/unusable/);
   });
 
   test.each([
