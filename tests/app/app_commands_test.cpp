@@ -50,26 +50,34 @@ TEST(AppCommands, DeclareTheSurfacesCommandsOnceEach) {
   EXPECT_EQ(declared("daemon_status").runs_on, RunsOn::BlockingWorker);
 }
 
-// What the app plugs is what it declares, so the panel's generated calls meet a body each.
-TEST(AppCommands, PlugsEveryDeclaredCommand) {
+// The app's commands plugged into a surface, with the bridge's, as main plugs them.
+struct PluggedApp {
+  PluggedApp() {
+    plug_app_commands(surface, {.shell = shell,
+                                .console = console,
+                                .daemon = daemon,
+                                .tray = tray,
+                                .system = system,
+                                .manager = manager,
+                                .platform = platform()});
+  }
+
   test::TempHome home;
   test::ThreadUiExecutor ui;
-  CommandSurface surface(ui);
+  CommandSurface surface{ui};
   test::FakeShell shell;
-  ConsoleShows console(shell.console_window, surface.blocking_pool());
-  daemon::DaemonClient daemon({});
-  SharedTrayItems tray(TrayItems{});
-  SystemChanges system(shell);
+  ConsoleShows console{shell.console_window, surface.blocking_pool()};
+  daemon::DaemonClient daemon{daemon::DaemonPlaces{}};
+  SharedTrayItems tray{TrayItems{}};
+  SystemChanges system{shell};
   manager::WorkbenchManager manager{platform()};
-  Bridge bridge(surface, [](const std::string&) { return Status{}; });
-  plug_app_commands(surface, {.shell = shell,
-                              .console = console,
-                              .daemon = daemon,
-                              .tray = tray,
-                              .system = system,
-                              .manager = manager,
-                              .platform = platform()});
-  EXPECT_EQ(surface.commands(), app_commands());
+  Bridge bridge{surface, [](const std::string&) { return Status{}; }};
+};
+
+// What the app plugs is what it declares, so the panel's generated calls meet a body each.
+TEST(AppCommands, PlugsEveryDeclaredCommand) {
+  PluggedApp app;
+  EXPECT_EQ(app.surface.commands(), app_commands());
 }
 
 struct ArgCase {
@@ -144,23 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
 // workbench port that stays closed, with the app's real commands and pools: the
 // settings and an argument error are still answered at once.
 TEST(ConsoleOpen, PortWaitsLeaveTheCommandWorkersFree) {
-  test::TempHome home;
-  test::ThreadUiExecutor ui;
-  CommandSurface surface(ui);
-  test::FakeShell shell;
-  shell.console_window.checks_left = 1;
-  ConsoleShows console(shell.console_window, surface.blocking_pool());
-  daemon::DaemonClient daemon({});
-  SharedTrayItems tray(TrayItems{});
-  SystemChanges system(shell);
-  manager::WorkbenchManager manager{platform()};
-  plug_app_commands(surface, {.shell = shell,
-                              .console = console,
-                              .daemon = daemon,
-                              .tray = tray,
-                              .system = system,
-                              .manager = manager,
-                              .platform = platform()});
+  PluggedApp app;
+  app.shell.console_window.checks_left = 1;
+  test::ThreadUiExecutor& ui = app.ui;
+  CommandSurface& surface = app.surface;
+  test::FakeShell& shell = app.shell;
   const uint16_t port = test::closed_port();
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
 
