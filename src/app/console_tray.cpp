@@ -1,7 +1,9 @@
 #include "app/console_tray.h"
 
+#include <glib.h>
+
 #include "console/port_probe.h"
-#include "manager/manager_runner.h"
+#include "core/g_ptr.h"
 #include "settings/settings.h"
 
 namespace rdk {
@@ -18,14 +20,21 @@ void show_tray_console_error(AppShell& shell, const std::string& text) {
 
 }  // namespace
 
+// The panel's rule (localConsoleUrl in ui/src/model/connection-info.ts): the ticket
+// as encodeURIComponent writes it, which keeps A-Z a-z 0-9 - _ . ! ~ * ' ( ) and
+// writes upper-case hex for every other byte.
+std::string auto_login_url(uint16_t port, const std::string& ticket) {
+  const std::string base = "http://localhost:" + std::to_string(port);
+  if (ticket.empty()) return base;
+  g_ptr<char, g_free> encoded(g_uri_escape_string(ticket.c_str(), "!~*'()", FALSE));
+  return base + "/api/auth/auto?ticket=" + encoded.get();
+}
+
 TrayConsoleTarget tray_console_target(const Json& config) {
   const Json ui = ui_record(config);
   const uint16_t port = workbench_port(config);
-  const std::string base = "http://localhost:" + std::to_string(port) + "/";
-  const bool has_token = ui.is_object() && ui.contains("autoLoginToken") && ui["autoLoginToken"].is_string() &&
-                         !ui["autoLoginToken"].get<std::string>().empty();
-  if (!has_token) return {port, base};
-  return {port, base + "api/auth/auto?ticket=" + ui["autoLoginToken"].get<std::string>()};
+  const bool has_token = ui.is_object() && ui.contains("autoLoginToken") && ui["autoLoginToken"].is_string();
+  return {port, auto_login_url(port, has_token ? ui["autoLoginToken"].get<std::string>() : "")};
 }
 
 void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool, const WorkbenchStart& start,
@@ -46,14 +55,11 @@ void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool
   if (Status shown = console.show_console_window(target.url); !shown) show_tray_console_error(shell, shown.error());
 }
 
-void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool) {
-  open_console_from_tray(shell, console, pool, [] { return manager::run_manager({"start"}); });
-}
-
-void start_open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool) {
+void start_open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool,
+                                  manager::WorkbenchManager& manager) {
   pool.submit(
-      [&shell, &console, &pool]() -> Result<Json> {
-        open_console_from_tray(shell, console, pool);
+      [&shell, &console, &pool, &manager]() -> Result<Json> {
+        open_console_from_tray(shell, console, pool, [&manager] { return manager.run({"start"}); });
         return nullptr;
       },
       [&shell](const Result<Json>& opened) {

@@ -10,6 +10,7 @@
 #include "console/console_window.h"
 #include "core/blocking_pool.h"
 #include "core/json.h"
+#include "manager/manager_runner.h"
 #include "platform/app_shell.h"
 
 namespace rdk {
@@ -19,8 +20,12 @@ struct TrayConsoleTarget {
   std::string url;
 };
 
+// The workbench's address, or its auto-login URL when `ticket` is not empty; by
+// the panel's rule, so both sides open the same URL.
+std::string auto_login_url(uint16_t port, const std::string& ticket);
+
 // From the configuration's "ui": its port (workbench_port) and, when "autoLoginToken"
-// is a non-empty string, the auto-login URL with the token as is.
+// is a non-empty string, the auto-login URL.
 TrayConsoleTarget tray_console_target(const Json& config);
 
 using WorkbenchStart = std::function<Result<Json>()>;
@@ -34,11 +39,12 @@ inline constexpr PortWait kStartFailedPortWait{60, std::chrono::seconds(1)};
 // another user, where nothing is loaded).
 void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool, const WorkbenchStart& start,
                             PortWait wait = kStartFailedPortWait);
-void open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool);
 
-// Runs `open_console_from_tray` on `pool` and returns at once (the tray calls it
-// on the UI thread); a task the pool cannot run, such as one the system refuses a
-// thread for, brings the main window forward with "tray-console-error" too.
-void start_open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool);
+// Runs `open_console_from_tray` with `manager`'s start on `pool` and returns at
+// once (the tray calls it on the UI thread); a task the pool cannot run, such as
+// one the system refuses a thread for, brings the main window forward with
+// "tray-console-error" too.
+void start_open_console_from_tray(AppShell& shell, ConsoleShows& console, BlockingPool& pool,
+                                  manager::WorkbenchManager& manager);
 
 }  // namespace rdk

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/atomic_file.h"
+#include "core/os_error.h"
 #include "core/local_time.h"
 #include "core/log.h"
 #include "platform/archive.h"

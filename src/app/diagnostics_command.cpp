@@ -18,11 +18,14 @@ std::filesystem::path download_folder() {
   return home_dir();
 }
 
+constexpr Command<> kExport{"app_export_diagnostics"};
+
 }  // namespace
 
-void plug_diagnostics_command(CommandSurface& surface, const daemon::DaemonClient& daemon, std::string toolkit) {
-  ReportSources sources{surface.blocking_pool(), daemon, std::move(toolkit)};
-  surface.plug("app_export_diagnostics", [sources = std::move(sources)]() -> Result<Json> {
+std::vector<CommandSpec> diagnostics_commands() { return {spec_of(kExport)}; }
+
+void plug_diagnostics_command(CommandSurface& surface, ReportSources sources) {
+  surface.plug(kExport, [sources = std::move(sources)]() -> Result<Json> {
     auto written = write_diagnostics_bundle(bundle_path(std::nullopt, download_folder()), sources);
     if (!written) return Failure{written.error()};
     // The bundle is there whether or not a file manager shows it.

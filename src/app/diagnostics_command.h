@@ -3,12 +3,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/command_surface.h"
-#include "daemon/daemon_client.h"
+#include "app/diagnostics_report.h"
 
 namespace rdk {
 
-void plug_diagnostics_command(CommandSurface& surface, const daemon::DaemonClient& daemon, std::string toolkit);
+// The command plug_diagnostics_command plugs.
+std::vector<CommandSpec> diagnostics_commands();
+
+void plug_diagnostics_command(CommandSurface& surface, ReportSources sources);
 
 }  // namespace rdk

@@ -66,17 +66,17 @@ std::string daemon_status(const daemon::DaemonClient& daemon) {
   return endpoint.value().base_url + "\n" + redact_json(std::get<Json>(reply)).dump(2) + "\n";
 }
 
-std::string node_choice() {
-  const manager::NodePlaces places = manager::node_places();
-  auto node = manager::find_node(places, manager::process_node_versions());
+std::string node_choice(manager::WorkbenchManager& manager) {
+  const manager::NodePlaces places = manager.node_places();
+  auto node = manager::find_node(places, manager.node_versions());
   if (!node) return "failed: " + node.error();
   const auto version = manager::node_version(node.value(), std::chrono::seconds(3));
   return node.value().string() + " " + version.value_or("(version unknown)") + ", " +
          manager::node_origin(node.value(), places);
 }
 
-std::string manager_reply(const char* sub_command) {
-  return reply_text(manager::run_manager({sub_command}, std::chrono::milliseconds(kPartDeadline) - std::chrono::milliseconds(500)));
+std::string manager_reply(manager::WorkbenchManager& manager, const char* sub_command) {
+  return reply_text(manager.run({sub_command}, std::chrono::milliseconds(kPartDeadline) - std::chrono::milliseconds(500)));
 }
 
 // The file as text; JSON redacted member by member.
@@ -159,9 +159,10 @@ std::vector<ReportFile> gather_diagnostics(const ReportSources& sources) {
   (void)daemon::read_daemon_tokens(daemon.places().token_files);
   const Clock::time_point deadline = Clock::now() + kPartDeadline;
   auto daemon_reply = in_background(pool, [&daemon] { return daemon_status(daemon); });
-  auto status = in_background(pool, [] { return manager_reply("status"); });
-  auto manager_config = in_background(pool, [] { return manager_reply("config"); });
-  auto node = in_background(pool, node_choice);
+  manager::WorkbenchManager& manager = sources.manager;
+  auto status = in_background(pool, [&manager] { return manager_reply(manager, "status"); });
+  auto manager_config = in_background(pool, [&manager] { return manager_reply(manager, "config"); });
+  auto node = in_background(pool, [&manager] { return node_choice(manager); });
   auto tray = in_background(pool, tray_host);
   auto port_lines = in_background(pool, [config, ports_of_daemon = daemon.places().ports] {
     return ports(config, ports_of_daemon);

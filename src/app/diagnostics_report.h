@@ -17,6 +17,7 @@
 
 #include "core/blocking_pool.h"
 #include "daemon/daemon_client.h"
+#include "manager/manager_runner.h"
 
 namespace rdk {
 
@@ -31,6 +32,7 @@ struct ReportFile {
 struct ReportSources {
   BlockingPool& pool;                  // runs the parts that ask another program
   const daemon::DaemonClient& daemon;  // looked for afresh at its places
+  manager::WorkbenchManager& manager;  // asked for its status and config
   std::string toolkit;                 // the window toolkit's versions, which only the toolkit layer knows
 };
 

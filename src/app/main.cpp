@@ -1,9 +1,11 @@
-// The program: its command line, the log, the one daemon client (for the
-// commands and the diagnostics), then the window shell (GTK) with every command body and
-// the tray's menu actions. --help, --version and --diagnostics are
-// answered before any toolkit starts, so they need no display; every other
-// argument leaves an ordinary launch. The shell starts with the start-at-login
-// entry synchronised and the tray visibility setting.
+// The program and the one composition root: its command line, the log, then the
+// long-lived services, each built once here and handed to whoever uses it (the
+// daemon client, the command surface on the UI thread's executor, the console
+// window's shows, the system-change watch), and the window shell (GTK) with every
+// command body and the tray's menu actions. --help, --version and --diagnostics
+// are answered before any toolkit starts, so they need no display; every other
+// argument leaves an ordinary launch. The settings' start values are applied once
+// the commands are plugged, by the same effects their changes run.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,7 +15,7 @@
 #include "app/command_line.h"
 #include "app/daemon_places.h"
 #include "app/diagnostics_bundle.h"
-#include "app/diagnostics_command.h"
+#include "app/setting_effects.h"
 #include "app/system_changes.h"
 #include "app/tray_menu_handler.h"
 #include "build_settings.h"
@@ -24,8 +26,7 @@
 #include "gtk/gtk_application.h"
 #include "gtk/gtk_versions.h"
 #include "platform/system_facts.h"
-#include "settings/autostart.h"
-#include "settings/settings.h"
+#include "platform/linux/linux_ui_executor.h"
 
 namespace {
 
@@ -40,11 +41,12 @@ void note_unknown_arguments(const rdk::CommandLine& line) {
   }
 }
 
-int write_bundle(const rdk::CommandLine& line, const rdk::daemon::DaemonClient& daemon) {
+int write_bundle(const rdk::CommandLine& line, const rdk::daemon::DaemonClient& daemon,
+                 rdk::manager::WorkbenchManager& manager) {
   std::error_code ec;
   rdk::BlockingPool pool;
   auto written = rdk::write_diagnostics_bundle(rdk::bundle_path(line.diagnostics_file, std::filesystem::current_path(ec)),
-                                               {pool, daemon, rdk::toolkit_versions()});
+                                               {pool, daemon, manager, rdk::toolkit_versions()});
   rdk::log::flush();
   if (!written) {
     std::fprintf(stderr, "%s\n", written.error().c_str());
@@ -74,27 +76,41 @@ int main(int argc, char** argv) {
   rdk::log::start({.folder = rdk::log_folder(), .verbose = verbose_asked(line)});
   note_unknown_arguments(line);
   rdk::daemon::DaemonClient daemon(rdk::daemon_places());
-  if (line.action == rdk::CommandLine::Action::Diagnostics) return write_bundle(line, daemon);
+  const rdk::Platform& platform = rdk::platform();
+  rdk::manager::WorkbenchManager manager(platform);
+  if (line.action == rdk::CommandLine::Action::Diagnostics) return write_bundle(line, daemon, manager);
+  rdk::LinuxUiExecutor ui;
+  rdk::CommandSurface surface(ui);
   // Built with the shell, and shared by the commands and the tray, whose choices
   // come from the main loop once the shell stands.
   std::unique_ptr<rdk::ConsoleShows> console;
+  std::unique_ptr<rdk::SystemChanges> system;
   return rdk::run(argc, argv,
-                  {.plug_commands =
-                       [&console, &daemon](rdk::CommandSurface& surface, rdk::AppShell& shell,
-                                           rdk::SharedTrayItems& tray, rdk::TrayVisibilityChange change_tray) {
+                  {.ui = ui,
+                   .surface = surface,
+                   .plug_commands =
+                       [&](rdk::AppShell& shell, rdk::SharedTrayItems& tray) {
                          console = std::make_unique<rdk::ConsoleShows>(shell.console(), surface.blocking_pool());
+                         rdk::SettingEffects settings = rdk::setting_effects(shell, platform);
+                         system = std::make_unique<rdk::SystemChanges>(shell);
                          rdk::plug_app_commands(surface, {.shell = shell,
                                                           .console = *console,
                                                           .daemon = daemon,
                                                           .tray = tray,
-                                                          .change_tray = std::move(change_tray)});
-                         rdk::watch_system_changes(shell);
-                         rdk::plug_diagnostics_command(surface, daemon, rdk::toolkit_versions());
+                                                          .system = *system,
+                                                          .manager = manager,
+                                                          .platform = platform,
+                                                          .settings = settings,
+                                                          .toolkit = rdk::toolkit_versions()});
+                         surface.blocking_pool().submit(
+                             [settings] {
+                               rdk::apply_settings_at_start(settings);
+                               return rdk::Result<rdk::Json>(nullptr);
+                             },
+                             [](const rdk::Result<rdk::Json>&) {});
                        },
                    .on_tray_choice =
-                       [&console](std::string_view id, rdk::AppShell& shell, rdk::BlockingPool& pool) {
-                         rdk::on_tray_menu_choice(id, shell, *console, pool);
-                       },
-                   .sync_autostart = [] { (void)rdk::sync_autostart(); },
-                   .tray_visible = [] { return rdk::app_setting_bool("trayVisible"); }});
+                       [&](std::string_view id, rdk::AppShell& shell) {
+                         rdk::on_tray_menu_choice(id, shell, *console, surface.blocking_pool(), manager);
+                       }});
 }

@@ -5,10 +5,12 @@
 
 #include "console/console_window.h"
 #include "core/blocking_pool.h"
+#include "manager/manager_runner.h"
 #include "platform/app_shell.h"
 
 namespace rdk {
 
-void on_tray_menu_choice(std::string_view id, AppShell& shell, ConsoleShows& console, BlockingPool& pool);
+void on_tray_menu_choice(std::string_view id, AppShell& shell, ConsoleShows& console, BlockingPool& pool,
+                         manager::WorkbenchManager& manager);
 
 }  // namespace rdk

@@ -10,30 +10,16 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "core/file_descriptor.h"
+#include "core/os_error.h"
+
 namespace rdk {
 
-std::string os_error_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
-
 namespace {
-
-Status write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Failure{os_error_text(errno)};
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return {};
-}
 
 // mkdir for each missing ancestor, outermost first, so each gets `mode`.
 Status create_missing_directories(const std::filesystem::path& dir, mode_t mode) {

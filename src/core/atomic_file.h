@@ -47,7 +47,4 @@ using Compose = std::function<Result<std::string>()>;
 // processes of it never interleave.
 Status write_file_atomically(const std::filesystem::path& path, const Compose& compose, NewFileModes modes = {});
 
-// The system's text for errno `code`, e.g. "Permission denied (os error 13)".
-std::string os_error_text(int code);
-
 }  // namespace rdk

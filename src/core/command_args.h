@@ -1,8 +1,10 @@
-// The arguments of the commands that take any, as their bodies receive them.
+// The arguments of a command: how a struct names its members with the keys the
+// panel sends, how a call's JSON object is checked against them, and how the
+// checked object fills the struct.
 //
-// Each struct names its members once, with the key the panel sends. The command
-// table takes its argument checks from these lists and the check fills the struct,
-// so a body and the check in front of it cannot disagree.
+// Each command that takes arguments has a struct beside its body that lists its
+// members once, with their keys (`fields()`); the check and the body both go by
+// that list, so they cannot disagree.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,10 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
 
 namespace rdk {
 
@@ -27,79 +33,76 @@ struct ArgField {
 template <class Args, class T>
 ArgField(std::string_view, T Args::*) -> ArgField<Args, T>;
 
-struct BindAuthArgs {
-  std::string access_token;
-  std::optional<std::string> refresh_token;
-  static constexpr auto fields() {
-    return std::tuple{ArgField{"accessToken", &BindAuthArgs::access_token},
-                      ArgField{"refreshToken", &BindAuthArgs::refresh_token}};
-  }
+// The arguments of a command that takes none.
+struct NoArgs {
+  static constexpr auto fields() { return std::tuple{}; }
 };
 
-struct ServiceMountArgs {
-  std::string name;
-  Port local_port = 0;
-  std::optional<Port> external_port;
-  static constexpr auto fields() {
-    return std::tuple{ArgField{"name", &ServiceMountArgs::name}, ArgField{"localPort", &ServiceMountArgs::local_port},
-                      ArgField{"externalPort", &ServiceMountArgs::external_port}};
-  }
+enum class ArgType { Text, Boolean, Port, OptionalText, OptionalBoolean, OptionalPort, OptionalCount };
+
+// Whether the panel may leave the argument out (or send null).
+bool is_optional(ArgType type);
+
+struct ArgSpec {
+  std::string_view key;
+  ArgType type;
+  bool operator==(const ArgSpec&) const = default;
 };
 
-struct ServiceUnmountArgs {
-  Port local_port = 0;
-  static constexpr auto fields() { return std::tuple{ArgField{"localPort", &ServiceUnmountArgs::local_port}}; }
-};
+namespace detail {
 
-struct ConsoleOpenArgs {
-  std::string url;
-  static constexpr auto fields() { return std::tuple{ArgField{"url", &ConsoleOpenArgs::url}}; }
-};
+template <class T>
+struct ArgTypeOf;
+template <>
+struct ArgTypeOf<std::string> : std::integral_constant<ArgType, ArgType::Text> {};
+template <>
+struct ArgTypeOf<bool> : std::integral_constant<ArgType, ArgType::Boolean> {};
+template <>
+struct ArgTypeOf<Port> : std::integral_constant<ArgType, ArgType::Port> {};
+template <>
+struct ArgTypeOf<std::optional<std::string>> : std::integral_constant<ArgType, ArgType::OptionalText> {};
+template <>
+struct ArgTypeOf<std::optional<bool>> : std::integral_constant<ArgType, ArgType::OptionalBoolean> {};
+template <>
+struct ArgTypeOf<std::optional<Port>> : std::integral_constant<ArgType, ArgType::OptionalPort> {};
+template <>
+struct ArgTypeOf<std::optional<Count>> : std::integral_constant<ArgType, ArgType::OptionalCount> {};
 
-struct OpenUrlArgs {
-  std::string url;
-  static constexpr auto fields() { return std::tuple{ArgField{"url", &OpenUrlArgs::url}}; }
-};
+// The optional members stay empty when the panel left them out or sent null.
+template <class T>
+void read_member(const Json& taken, const std::string& key, T& member) {
+  member = taken.at(key).get<T>();
+}
+template <class T>
+void read_member(const Json& taken, const std::string& key, std::optional<T>& member) {
+  if (taken.contains(key)) member = taken[key].get<T>();
+}
 
-struct TelemetryArgs {
-  bool enabled = false;
-  static constexpr auto fields() { return std::tuple{ArgField{"enabled", &TelemetryArgs::enabled}}; }
-};
+}  // namespace detail
 
-struct TrayStateArgs {
-  std::string state;
-  std::string status_text;
-  bool connected = false;
-  bool daemon_ok = false;
-  // The panel's copies of the settings of the same names (absent: their defaults, on and off).
-  std::optional<bool> desktop_notices;
-  std::optional<bool> tray_shows_state;
-  // How often the user asked the phone's link to end, counted by the panel (absent: 0).
-  std::optional<Count> link_ends_asked;
-  static constexpr auto fields() {
-    return std::tuple{ArgField{"state", &TrayStateArgs::state}, ArgField{"statusText", &TrayStateArgs::status_text},
-                      ArgField{"connected", &TrayStateArgs::connected},
-                      ArgField{"daemonOk", &TrayStateArgs::daemon_ok},
-                      ArgField{"desktopNotices", &TrayStateArgs::desktop_notices},
-                      ArgField{"trayShowsState", &TrayStateArgs::tray_shows_state},
-                      ArgField{"linkEndsAsked", &TrayStateArgs::link_ends_asked}};
-  }
-};
+// The argument list of an argument struct, in its order.
+template <class Args>
+std::vector<ArgSpec> args_of() {
+  return std::apply(
+      [](auto... field) {
+        return std::vector<ArgSpec>{
+            {field.key, detail::ArgTypeOf<typename decltype(field)::Type>::value}...};
+      },
+      Args::fields());
+}
 
-// Only the settings that were given change.
-struct SettingsChangeArgs {
-  std::optional<bool> autostart;
-  std::optional<bool> tray_visible;
-  std::optional<bool> auto_open_console;
-  std::optional<bool> desktop_notices;
-  std::optional<bool> tray_shows_state;
-  static constexpr auto fields() {
-    return std::tuple{ArgField{"autostart", &SettingsChangeArgs::autostart},
-                      ArgField{"trayVisible", &SettingsChangeArgs::tray_visible},
-                      ArgField{"autoOpenConsole", &SettingsChangeArgs::auto_open_console},
-                      ArgField{"desktopNotices", &SettingsChangeArgs::desktop_notices},
-                      ArgField{"trayShowsState", &SettingsChangeArgs::tray_shows_state}};
-  }
-};
+// Checks `args` against a command's argument list. On success gives an object
+// holding only the arguments that were given (absent and null optionals left out);
+// unknown keys are ignored. The first failing argument in list order decides the text.
+Result<Json> take_args(std::string_view command, const std::vector<ArgSpec>& list, const Json& args);
+
+// The struct a command's body reads, from what `take_args` kept for it.
+template <class Args>
+Args read_args(const Json& taken) {
+  Args args{};
+  std::apply([&](auto... field) { (detail::read_member(taken, std::string(field.key), args.*field.member), ...); },
+             Args::fields());
+  return args;
+}
 
 }  // namespace rdk

@@ -4,35 +4,34 @@
 #include <stdexcept>
 
 #include "core/log.h"
-#include "texts.h"
 
 namespace rdk {
 
 CommandSurface::CommandSurface(UiExecutor& ui, unsigned workers) : ui_(ui), workers_(workers) {}
 
-void CommandSurface::plug(std::string_view name, CommandBody body) {
-  plug_checked(name, {}, [body = std::move(body)](const Json&) { return body(); });
+void CommandSurface::plug(const Command<>& command, CommandBody body) {
+  add(spec_of(command), [body = std::move(body)](const Json&) { return body(); });
 }
 
-void CommandSurface::plug_checked(std::string_view name, const std::vector<ArgSpec>& args, TakenBody body) {
-  const CommandSpec* command = find_command(name);
-  if (!command) throw std::logic_error("no command named " + std::string(name));
-  if (command->args != args) throw std::logic_error("the body of " + std::string(name) + " takes other arguments");
-  bodies_[std::string(name)] = std::move(body);
+void CommandSurface::add(CommandSpec spec, TakenBody body) {
+  const std::string name(spec.name);
+  if (plugged_.contains(name)) throw std::logic_error("the command " + name + " is plugged twice");
+  order_.push_back(spec.name);
+  plugged_.emplace(name, Plugged{std::move(spec), std::move(body)});
 }
 
-Result<Json> CommandSurface::run_body(const CommandSpec& command, const Json& args) const {
-  auto it = bodies_.find(command.name);
-  if (it == bodies_.end()) return Failure{text::command_unavailable(command.name)};
-  return it->second(args);
+std::vector<CommandSpec> CommandSurface::commands() const {
+  std::vector<CommandSpec> specs;
+  for (std::string_view name : order_) specs.push_back(plugged_.find(name)->second.spec);
+  return specs;
 }
 
 // A body running in its own task must not take the worker thread down with it.
-Result<Json> CommandSurface::run_in_task(const CommandSpec& command, const Json& args) const {
+Result<Json> CommandSurface::run_in_task(const Plugged& command, const Json& args) {
   try {
-    return run_body(command, args);
+    return command.body(args);
   } catch (const std::exception& e) {
-    return Failure{std::string(command.name) + " failed: " + e.what()};
+    return Failure{std::string(command.spec.name) + " failed: " + e.what()};
   }
 }
 
@@ -50,16 +49,17 @@ ReplyFn logging(const std::string& name, ReplyFn reply) {
 }  // namespace
 
 void CommandSurface::dispatch(const std::string& name, const Json& args, ReplyFn reply) {
-  const CommandSpec* command = find_command(name);
-  if (!command) {
+  auto found = plugged_.find(name);
+  if (found == plugged_.end()) {
     log::warning("bridge", "call of an unknown command refused: " + name);
     reply(Failure{"Command " + name + " not found"});
     return;
   }
+  const Plugged* command = &found->second;
   reply = logging(name, std::move(reply));
-  if (command->runs_on == RunsOn::UiThread) {
-    Result<Json> taken = take_args(*command, args);
-    reply(taken ? run_body(*command, taken.value()) : taken);
+  if (command->spec.runs_on == RunsOn::UiThread) {
+    Result<Json> taken = take_args(command->spec.name, command->spec.args, args);
+    reply(taken ? command->body(taken.value()) : taken);
     return;
   }
   // Replies hop back to the UI thread; `reply` is shared so copies stay cheap.
@@ -67,11 +67,11 @@ void CommandSurface::dispatch(const std::string& name, const Json& args, ReplyFn
     ui_.post([reply, outcome = std::move(outcome)]() mutable { (*reply)(std::move(outcome)); });
   };
   workers_.post([this, command, args, deliver]() {
-    Result<Json> taken = take_args(*command, args);
+    Result<Json> taken = take_args(command->spec.name, command->spec.args, args);
     if (!taken) return deliver(std::move(taken));
-    if (command->runs_on == RunsOn::OwnTask) return deliver(run_in_task(*command, taken.value()));
+    if (command->spec.runs_on == RunsOn::OwnTask) return deliver(run_in_task(*command, taken.value()));
     // The worker does not wait: the blocking pool delivers when the work ends.
-    blocking_.submit([this, command, taken = std::move(taken).value()] { return run_body(*command, taken); },
+    blocking_.submit([command, taken = std::move(taken).value()] { return command->body(taken); },
                      deliver);
   });
 }

@@ -1,21 +1,23 @@
 // Dispatch of one panel call: (name, JSON arguments) → a JSON reply or an error text.
 //
-// Calls arrive on the UI thread. `update_tray` runs there; every other command
-// leaves it at once for the worker pool, and bodies marked as blocking go on to the
-// blocking pool, so no command waits on another. Replies come back on the UI thread.
+// Calls arrive on the UI thread. A command that runs on the UI thread (`update_tray`)
+// runs there; every other command leaves it at once for the worker pool, and bodies
+// marked as blocking go on to the blocking pool, so no command waits on another.
+// Replies come back on the UI thread.
 //
-// Subsystems plug their bodies into the table with `plug`; a command whose body is
-// not plugged answers with a plain "not available" text.
+// Each subsystem declares its commands beside their bodies (`Command`) and plugs
+// them here; the commands plugged, in plugging order, are the whole surface.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/blocking_pool.h"
-#include "core/command_table.h"
+#include "core/command_args.h"
 #include "core/json.h"
 #include "core/result.h"
 #include "core/ui_executor.h"
@@ -23,9 +25,37 @@
 
 namespace rdk {
 
-// A command without arguments.
+enum class RunsOn {
+  BlockingWorker,  // the body runs on the blocking pool (run_blocking)
+  OwnTask,         // the body runs in its asynchronous task
+  UiThread,        // the body runs synchronously on the UI thread
+};
+
+// A command as the subsystem that runs it declares it: the name the panel calls,
+// the struct its arguments fill and where its body runs.
+template <class Args = NoArgs>
+struct Command {
+  std::string_view name;
+  RunsOn runs_on = RunsOn::BlockingWorker;
+};
+
+// A declaration with its argument list spelled out: what the check and the
+// panel's generated calls go by.
+struct CommandSpec {
+  std::string_view name;
+  std::vector<ArgSpec> args;
+  RunsOn runs_on;
+  bool operator==(const CommandSpec&) const = default;
+};
+
+template <class Args>
+CommandSpec spec_of(const Command<Args>& command) {
+  return {command.name, args_of<Args>(), command.runs_on};
+}
+
+// The body of a command without arguments.
 using CommandBody = std::function<Result<Json>()>;
-// A command with arguments gets its struct from core/command_args.h, filled by the check.
+// The body of a command with arguments gets its struct, filled by the check.
 template <class Args>
 using CommandBodyOf = std::function<Result<Json>(const Args& args)>;
 using ReplyFn = std::function<void(Result<Json>)>;
@@ -34,29 +64,33 @@ class CommandSurface {
  public:
   explicit CommandSurface(UiExecutor& ui, unsigned workers = 4);
 
-  // Sets the body of a command of the table. An unknown name, or arguments other
-  // than the table's for that command, is a programming error.
-  void plug(std::string_view name, CommandBody body);
+  // Adds a command with its body. A name plugged twice is a programming error.
+  void plug(const Command<>& command, CommandBody body);
   template <class Args>
-  void plug(std::string_view name, CommandBodyOf<Args> body) {
-    plug_checked(name, args_of<Args>(), [body = std::move(body)](const Json& taken) {
-      return body(read_args<Args>(taken));
-    });
+  void plug(const Command<Args>& command, std::type_identity_t<CommandBodyOf<Args>> body) {
+    add(spec_of(command), [body = std::move(body)](const Json& taken) { return body(read_args<Args>(taken)); });
   }
 
   // Call on the UI thread. `reply` is called exactly once, on the UI thread.
   void dispatch(const std::string& name, const Json& args, ReplyFn reply);
 
+  // The commands plugged so far, in plugging order.
+  std::vector<CommandSpec> commands() const;
+
   BlockingPool& blocking_pool() { return blocking_; }
 
  private:
   using TakenBody = std::function<Result<Json>(const Json& taken)>;
-  void plug_checked(std::string_view name, const std::vector<ArgSpec>& args, TakenBody body);
-  Result<Json> run_body(const CommandSpec& command, const Json& args) const;
-  Result<Json> run_in_task(const CommandSpec& command, const Json& args) const;
+  struct Plugged {
+    CommandSpec spec;
+    TakenBody body;
+  };
+  void add(CommandSpec spec, TakenBody body);
+  static Result<Json> run_in_task(const Plugged& command, const Json& args);
 
   UiExecutor& ui_;
-  std::map<std::string, TakenBody, std::less<>> bodies_;
+  std::vector<std::string_view> order_;
+  std::map<std::string, Plugged, std::less<>> plugged_;
   BlockingPool blocking_;
   WorkerPool workers_;  // declared last: joined first, while the rest still exists
 };

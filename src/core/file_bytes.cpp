@@ -7,27 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/atomic_file.h"
+#include "core/os_error.h"
+#include "core/file_descriptor.h"
 
 namespace rdk {
-
-namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
 
 Result<std::optional<std::string>> read_file_bounded(const std::filesystem::path& path, size_t limit) {
   // O_NONBLOCK: opening a named pipe must not wait for a writer.

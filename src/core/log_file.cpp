@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "core/file_descriptor.h"
 #include "core/private_files.h"
 #include "core/result.h"
 
@@ -20,7 +21,7 @@ namespace {
 constexpr size_t kMaxQueuedLines = 10000;
 
 // O_NONBLOCK: a FIFO found there must not hold the writer.
-Result<Descriptor> open_file(const Descriptor& folder, const fs::path& path) {
+Result<FileDescriptor> open_file(const FileDescriptor& folder, const fs::path& path) {
   const int fd = ::openat(folder.get(), path.filename().c_str(),
                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   return checked_private(fd, path, false, 0600);
@@ -28,24 +29,13 @@ Result<Descriptor> open_file(const Descriptor& folder, const fs::path& path) {
 
 // roamdesk.log.1 → .2, roamdesk.log → .1; the oldest falls off. A name that
 // does not pass the check stays where it is.
-void rotate(const Descriptor& folder) {
+void rotate(const FileDescriptor& folder) {
   auto name = [](int n) { return std::string(LogFile::kFileName) + (n == 0 ? "" : "." + std::to_string(n)); };
   for (int n = LogFile::kKeptOldFiles - 1; n >= 0; --n) {
     struct stat info {};
     if (::fstatat(folder.get(), name(n).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || not_private(info, false)) continue;
     ::renameat(folder.get(), name(n).c_str(), folder.get(), name(n + 1).c_str());
   }
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 off_t file_size(int fd) {

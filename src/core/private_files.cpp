@@ -6,15 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/atomic_file.h"
+#include "core/os_error.h"
 
 namespace rdk {
 
 namespace fs = std::filesystem;
-
-Descriptor::~Descriptor() {
-  if (fd_ >= 0) ::close(fd_);
-}
 
 namespace {
 
@@ -46,9 +42,9 @@ std::optional<std::string> not_private(const struct stat& info, bool folder) {
   return std::nullopt;
 }
 
-Result<Descriptor> checked_private(int fd, const fs::path& path, bool folder, mode_t mode) {
+Result<FileDescriptor> checked_private(int fd, const fs::path& path, bool folder, mode_t mode) {
   const int error = errno;
-  Descriptor opened(fd);
+  FileDescriptor opened(fd);
   if (fd < 0) return Failure{path.string() + " " + open_failure(path, error)};
   struct stat info {};
   if (::fstat(fd, &info) != 0) return Failure{path.string() + " cannot be read: " + os_error_text(errno)};
@@ -57,7 +53,7 @@ Result<Descriptor> checked_private(int fd, const fs::path& path, bool folder, mo
   return opened;
 }
 
-Result<Descriptor> open_private_folder(const fs::path& folder) {
+Result<FileDescriptor> open_private_folder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder.parent_path(), ec);
   ::mkdir(folder.c_str(), 0700);

@@ -13,27 +13,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <utility>
 
+#include "core/file_descriptor.h"
 #include "core/result.h"
 
 namespace rdk {
-
-// An open file descriptor, closed with its holder.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Descriptor();
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Why what `info` describes is not private, or nothing when it is the user's
 // alone and, as asked, a folder or a regular file with one name.
@@ -41,9 +25,9 @@ std::optional<std::string> not_private(const struct stat& info, bool folder);
 
 // `fd`, just opened at `path` without following a link (else -1 with errno set),
 // once what it opened is private; its mode is then set to exactly `mode`.
-Result<Descriptor> checked_private(int fd, const std::filesystem::path& path, bool folder, mode_t mode);
+Result<FileDescriptor> checked_private(int fd, const std::filesystem::path& path, bool folder, mode_t mode);
 
 // Opens `folder` (made 0700 when missing, with its parents) as a private folder of mode 0700.
-Result<Descriptor> open_private_folder(const std::filesystem::path& folder);
+Result<FileDescriptor> open_private_folder(const std::filesystem::path& folder);
 
 }  // namespace rdk

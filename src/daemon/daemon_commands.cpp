@@ -21,24 +21,30 @@ struct Route {
 };
 
 struct Forward {
-  const char* command;
+  Command<> command;
   Route route;
 };
 
 // The commands that send no body.
 const Forward kForwards[] = {
-    {"daemon_connect", {"POST", "/connect", seconds(150)}},
-    {"daemon_disconnect", {"POST", "/disconnect", seconds(30)}},
-    {"daemon_tcc_warmup", {"POST", "/tcc-warmup", seconds(30)}},
-    {"daemon_doctor", {"GET", "/doctor", seconds(45)}},
-    {"daemon_services", {"GET", "/services", seconds(10)}},
-    {"daemon_services_discover", {"GET", "/services/discover", seconds(15)}},
+    {{"daemon_connect"}, {"POST", "/connect", seconds(150)}},
+    {{"daemon_disconnect"}, {"POST", "/disconnect", seconds(30)}},
+    {{"daemon_tcc_warmup"}, {"POST", "/tcc-warmup", seconds(30)}},
+    {{"daemon_doctor"}, {"GET", "/doctor", seconds(45)}},
+    {{"daemon_services"}, {"GET", "/services", seconds(10)}},
+    {{"daemon_services_discover"}, {"GET", "/services/discover", seconds(15)}},
 };
 
-constexpr Route kStatus{"GET", "/status", seconds(15)};
-constexpr Route kBindAuth{"POST", "/bind-auth", seconds(45)};
-constexpr Route kMount{"POST", "/services/mount", seconds(15)};
-constexpr Route kUnmount{"POST", "/services/unmount", seconds(15)};
+constexpr Command<> kStatus{"daemon_status"};
+constexpr Command<BindAuthArgs> kBindAuth{"daemon_bind_auth"};
+constexpr Command<ServiceMountArgs> kMount{"daemon_service_mount"};
+constexpr Command<ServiceUnmountArgs> kUnmount{"daemon_service_unmount"};
+constexpr Command<> kInstall{"install_daemon"};
+
+constexpr Route kStatusRoute{"GET", "/status", seconds(15)};
+constexpr Route kBindAuthRoute{"POST", "/bind-auth", seconds(45)};
+constexpr Route kMountRoute{"POST", "/services/mount", seconds(15)};
+constexpr Route kUnmountRoute{"POST", "/services/unmount", seconds(15)};
 
 // A member that the panel may leave out or send as null goes to the daemon as null.
 template <class T>
@@ -48,31 +54,40 @@ Json or_null(const std::optional<T>& value) {
 
 }  // namespace
 
+std::vector<CommandSpec> daemon_commands() {
+  std::vector<CommandSpec> specs{spec_of(kStatus)};
+  for (const Forward& forward : kForwards) specs.push_back(spec_of(forward.command));
+  for (CommandSpec spec : {spec_of(kBindAuth), spec_of(kMount), spec_of(kUnmount), spec_of(kInstall)}) {
+    specs.push_back(std::move(spec));
+  }
+  return specs;
+}
+
 void plug_daemon_commands(CommandSurface& surface, daemon::DaemonClient& client,
-                          std::function<void()> status_requested) {
-  surface.plug("daemon_status", [&client, status_requested = std::move(status_requested)] {
+                          std::function<void()> status_requested, const Platform& p) {
+  surface.plug(kStatus, [&client, status_requested = std::move(status_requested)] {
     status_requested();
-    return kStatus.call(client);
+    return kStatusRoute.call(client);
   });
   for (const Forward& forward : kForwards) {
     surface.plug(forward.command, [&client, route = forward.route] { return route.call(client); });
   }
-  surface.plug<BindAuthArgs>("daemon_bind_auth", [&client](const BindAuthArgs& args) {
+  surface.plug(kBindAuth, [&client](const BindAuthArgs& args) {
     // The account's tokens: never in a log line.
     remember_secret(args.access_token);
     if (args.refresh_token) remember_secret(*args.refresh_token);
-    return kBindAuth.call(client,
+    return kBindAuthRoute.call(client,
                           Json{{"accessToken", args.access_token}, {"refreshToken", or_null(args.refresh_token)}});
   });
-  surface.plug<ServiceMountArgs>("daemon_service_mount", [&client](const ServiceMountArgs& args) {
-    return kMount.call(client, Json{{"name", args.name},
+  surface.plug(kMount, [&client](const ServiceMountArgs& args) {
+    return kMountRoute.call(client, Json{{"name", args.name},
                                     {"localPort", args.local_port},
                                     {"externalPort", or_null(args.external_port)}});
   });
-  surface.plug<ServiceUnmountArgs>("daemon_service_unmount", [&client](const ServiceUnmountArgs& args) {
-    return kUnmount.call(client, Json{{"localPort", args.local_port}});
+  surface.plug(kUnmount, [&client](const ServiceUnmountArgs& args) {
+    return kUnmountRoute.call(client, Json{{"localPort", args.local_port}});
   });
-  surface.plug("install_daemon", [] { return install_daemon(); });
+  surface.plug(kInstall, [&p] { return install_daemon(p); });
 }
 
 }  // namespace rdk

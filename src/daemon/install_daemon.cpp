@@ -28,8 +28,8 @@ std::string printed(const AdminRun& run) {
 
 }  // namespace
 
-Result<Json> install_daemon() {
-  auto resources = resource_dir();
+Result<Json> install_daemon(const Platform& p) {
+  auto resources = resource_dir(p);
   if (!resources) return Failure{text::install_no_resource_dir()};
   const std::filesystem::path script = *resources / "install-daemon.sh";
   std::error_code ec;

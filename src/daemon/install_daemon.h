@@ -6,9 +6,10 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "platform/platform.h"
 
 namespace rdk {
 
-Result<Json> install_daemon();
+Result<Json> install_daemon(const Platform& p);
 
 }  // namespace rdk

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "core/atomic_file.h"
+#include "core/os_error.h"
 #include "platform/fda_gate.h"
 #include "platform/url_opener.h"
 #include "texts.h"
@@ -63,9 +63,18 @@ Json probe_full_disk_access() {
   return probe_readable(plan.paths, plan.read_once);
 }
 
+namespace {
+
+constexpr Command<> kProbe{"probe_full_disk_access"};
+constexpr Command<> kOpenSettings{"open_fda_settings"};
+
+}  // namespace
+
+std::vector<CommandSpec> fda_commands() { return {spec_of(kProbe), spec_of(kOpenSettings)}; }
+
 void plug_fda_commands(CommandSurface& surface) {
-  surface.plug("probe_full_disk_access", []() -> Result<Json> { return probe_full_disk_access(); });
-  surface.plug("open_fda_settings", [] { return open_fda_settings(url_opener_program()); });
+  surface.plug(kProbe, []() -> Result<Json> { return probe_full_disk_access(); });
+  surface.plug(kOpenSettings, [] { return open_fda_settings(url_opener_program()); });
 }
 
 }  // namespace rdk

@@ -30,6 +30,9 @@ Json probe_full_disk_access();
 // Opens the Full Disk Access pane of System Settings with `opener`; {"ok": true}.
 Result<Json> open_fda_settings(const std::string& opener);
 
+// The commands plug_fda_commands plugs.
+std::vector<CommandSpec> fda_commands();
+
 // `probe_full_disk_access` (this platform's probe) and `open_fda_settings`.
 void plug_fda_commands(CommandSurface& surface);
 

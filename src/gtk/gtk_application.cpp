@@ -26,7 +26,7 @@ namespace {
 struct Application {
   LaunchMode mode;
   ShellWiring wiring;
-  std::unique_ptr<GtkShell> shell;
+  std::unique_ptr<GtkShell> shell = nullptr;
   bool first_activation = true;
 };
 
@@ -70,10 +70,9 @@ void on_activate(GtkApplication*, gpointer data) {
 }  // namespace
 
 int run(int argc, char** argv, ShellWiring wiring) {
-  Application state;
-  state.wiring = std::move(wiring);
   const std::string xpc_service = environment_variable("XPC_SERVICE_NAME").value_or("");
-  state.mode = launch_mode(std::vector<std::string>(argv + 1, argv + argc), xpc_service.c_str());
+  Application state{.mode = launch_mode(std::vector<std::string>(argv + 1, argv + argc), xpc_service.c_str()),
+                    .wiring = std::move(wiring)};
   log_start(state.mode);
   // The window class is the application id, which the launcher names (StartupWMClass),
   // so docks group the windows under the launcher's icon.

@@ -19,11 +19,9 @@ void add_show_main_window_action(GtkApplication* app, std::function<void()>* sho
 
 }  // namespace
 
-GtkDesktopNotices::GtkDesktopNotices(GtkApplication* app, GtkWindow* main_window, bool at_login,
-                                     std::function<void()> show_main_window)
-    : app_(app), main_window_(main_window), show_main_window_(std::move(show_main_window)), missing_tray_(at_login) {
+GtkDesktopNotices::GtkDesktopNotices(GtkApplication* app, bool at_login, std::function<void()> show_main_window)
+    : app_(app), show_main_window_(std::move(show_main_window)), missing_tray_(at_login) {
   add_show_main_window_action(app_, &show_main_window_);
-  follow_main_window();
   host_watch_ = std::make_unique<TrayHostWatch>([this](bool present) {
     log::on_change(log::Level::Info, "tray", "tray host", present ? "present" : "absent");
     missing_tray_.host_changed(present);
@@ -49,39 +47,8 @@ void GtkDesktopNotices::send(const DesktopNotice& notice) {
   g_application_send_notification(G_APPLICATION(app_), notice.id.c_str(), notification.get());
 }
 
-void GtkDesktopNotices::follow_main_window() {
-  GtkWidget* window = GTK_WIDGET(main_window_);
-  g_signal_connect_swapped(window, "show", G_CALLBACK(+[](GtkDesktopNotices* self) { self->update_visibility(); }),
-                           this);
-  g_signal_connect_swapped(window, "hide", G_CALLBACK(+[](GtkDesktopNotices* self) {
-                             self->update_visibility();
-                             if (auto notice = self->missing_tray_.window_hidden()) self->send(*notice);
-                           }),
-                           this);
-  g_signal_connect_swapped(window, "window-state-event",
-                           G_CALLBACK(+[](GtkDesktopNotices* self) -> gboolean {
-                             self->update_visibility();
-                             return FALSE;
-                           }),
-                           this);
-}
-
-std::optional<std::chrono::steady_clock::time_point> GtkDesktopNotices::main_window_shown_since() const {
-  const std::chrono::steady_clock::rep since = shown_since_;
-  if (since == kNotShown) return std::nullopt;
-  return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(since));
-}
-
-// Shown and not minimised.
-void GtkDesktopNotices::update_visibility() {
-  GtkWidget* window = GTK_WIDGET(main_window_);
-  GdkWindow* surface = gtk_widget_get_window(window);
-  const bool minimised = surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
-  if (!gtk_widget_get_visible(window) || minimised) {
-    shown_since_ = kNotShown;
-  } else if (shown_since_ == kNotShown) {
-    shown_since_ = std::chrono::steady_clock::now().time_since_epoch().count();
-  }
+void GtkDesktopNotices::main_window_hidden() {
+  if (auto notice = missing_tray_.window_hidden()) send(*notice);
 }
 
 }  // namespace rdk

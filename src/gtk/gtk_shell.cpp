@@ -5,6 +5,7 @@
 #include "gtk/gtk_desktop_notices.h"
 #include "gtk/gtk_tray.h"
 #include "gtk/gtk_web_context.h"
+#include "gtk/gtk_window_visibility.h"
 #include "platform/platform.h"
 #include "platform/url_opener.h"
 #include "shell/app_origin.h"
@@ -15,7 +16,7 @@
 namespace rdk {
 
 GtkShell::GtkShell(GtkApplication* app, LaunchMode mode, ShellWiring wiring)
-    : app_(app), mode_(mode), wiring_(std::move(wiring)), surface_(ui_), bridge_(surface_, open_url) {}
+    : app_(app), mode_(mode), wiring_(std::move(wiring)), ui_(wiring_.ui), bridge_(wiring_.surface, open_url) {}
 
 GtkShell::~GtkShell() = default;
 
@@ -27,14 +28,14 @@ Status GtkShell::start() {
       [this] { return is_app_origin(webkit_web_view_get_uri(main_.view)); });
   main_ = create_main_window(app_, context_, content, mode_.automation, [this] { bridge_.listeners().clear(); });
   console_ = std::make_unique<GtkConsoleWindow>(ui_, app_, context_, mode_.automation);
-  notices_ = std::make_unique<GtkDesktopNotices>(app_, main_.window, mode_.at_login, [this] { present_main_window(); });
+  notices_ = std::make_unique<GtkDesktopNotices>(app_, mode_.at_login, [this] { present_main_window(); });
+  main_visibility_ = std::make_unique<GtkWindowVisibility>(main_.window, [this] { notices_->main_window_hidden(); });
 
-  wiring_.sync_autostart();
-  auto tray = create_tray([this](std::string_view id) { wiring_.on_tray_choice(id, *this, surface_.blocking_pool()); },
-                          wiring_.tray_visible());
+  // The icon shows once the settings' start values are applied, with the commands.
+  auto tray = create_tray([this](std::string_view id) { wiring_.on_tray_choice(id, *this); }, false);
   if (!tray) return tray.failure();
   tray_ = std::move(tray).value();
-  wiring_.plug_commands(surface_, *this, tray_->items(), [this](bool visible) { return tray_->change_visibility(ui_, visible); });
+  wiring_.plug_commands(*this, tray_->items());
 
   if (!mode_.at_login) present_main_window();
   return {};
@@ -59,11 +60,11 @@ Status GtkShell::emit(const std::string& event, const Json& payload) {
   return {};
 }
 
-bool GtkShell::main_window_visible() { return notices_ && notices_->main_window_visible(); }
+bool GtkShell::main_window_visible() { return main_visibility_ && main_visibility_->visible(); }
 
 std::optional<std::chrono::steady_clock::time_point> GtkShell::main_window_shown_since() {
-  if (!notices_) return std::nullopt;
-  return notices_->main_window_shown_since();
+  if (!main_visibility_) return std::nullopt;
+  return main_visibility_->shown_since();
 }
 
 void GtkShell::notify(const DesktopNotice& notice) {
@@ -71,6 +72,8 @@ void GtkShell::notify(const DesktopNotice& notice) {
 }
 
 ConsoleWindow& GtkShell::console() { return *console_; }
+
+Status GtkShell::set_tray_visible(bool visible) { return tray_->change_visibility(ui_, visible); }
 
 void GtkShell::quit() { ui_.post([this] { g_application_quit(G_APPLICATION(app_)); }); }
 

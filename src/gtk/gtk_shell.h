@@ -12,28 +12,26 @@
 #include "core/command_surface.h"
 #include "gtk/gtk_main_window.h"
 #include "platform/app_shell.h"
-#include "platform/linux/linux_ui_executor.h"
-#include "platform/tray.h"
 #include "shell/bridge.h"
 #include "shell/launch_mode.h"
 #include "shell/tray_items.h"
 
 namespace rdk {
 
-// What the program plugs into the shell: every command body, what the tray's
-// menu items do, and the settings the shell acts on as it starts.
+// What the program hands the shell: the UI thread's executor and the command
+// surface it built, the command bodies to plug once the windows and the tray
+// stand (the settings' start values go with them), and what the tray's menu items do.
 struct ShellWiring {
-  std::function<void(CommandSurface&, AppShell&, SharedTrayItems&, TrayVisibilityChange)> plug_commands;
-  std::function<void(std::string_view id, AppShell&, BlockingPool&)> on_tray_choice;
-  // Brings the system's start at login in line with the setting; its failure is not the start's.
-  std::function<void()> sync_autostart;
-  // Whether the tray icon starts shown.
-  std::function<bool()> tray_visible;
+  UiExecutor& ui;
+  CommandSurface& surface;
+  std::function<void(AppShell&, SharedTrayItems&)> plug_commands;
+  std::function<void(std::string_view id, AppShell&)> on_tray_choice;
 };
 
 class GtkConsoleWindow;
 class GtkDesktopNotices;
 class GtkTray;
+class GtkWindowVisibility;
 
 class GtkShell final : public AppShell {
  public:
@@ -50,6 +48,7 @@ class GtkShell final : public AppShell {
   void notify(const DesktopNotice& notice) override;
   Status emit(const std::string& event, const Json& payload) override;
   ConsoleWindow& console() override;
+  Status set_tray_visible(bool visible) override;
   void quit() override;
 
  private:
@@ -58,14 +57,14 @@ class GtkShell final : public AppShell {
   GtkApplication* app_;
   LaunchMode mode_;
   ShellWiring wiring_;
-  LinuxUiExecutor ui_;
-  CommandSurface surface_;
+  UiExecutor& ui_;
   Bridge bridge_;
   WebKitWebContext* context_ = nullptr;
   MainWindow main_;
   std::unique_ptr<GtkConsoleWindow> console_;
   std::unique_ptr<GtkTray> tray_;
   std::unique_ptr<GtkDesktopNotices> notices_;
+  std::unique_ptr<GtkWindowVisibility> main_visibility_;  // after notices_, which it tells of hides
 };
 
 }  // namespace rdk

@@ -31,7 +31,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 // (made or tightened to 0700) before it writes there.
 std::optional<std::string> web_folders_refused() {
   for (const std::filesystem::path& folder : {web_data_folder(), web_cache_folder()}) {
-    if (Result<Descriptor> opened = open_private_folder(folder); !opened) return opened.error();
+    if (Result<FileDescriptor> opened = open_private_folder(folder); !opened) return opened.error();
   }
   return std::nullopt;
 }

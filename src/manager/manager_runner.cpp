@@ -4,6 +4,7 @@
 
 #include "build_settings.h"
 #include "core/environment.h"
+#include "core/json_member.h"
 #include "core/json_reader.h"
 #include "core/log.h"
 #include "core/redaction.h"
@@ -49,11 +50,6 @@ std::chrono::milliseconds manager_deadline(const std::vector<std::string>& args)
   return may_wait_long ? 15min : 3min;
 }
 
-std::optional<std::string> text_member(const Json& reply, const char* key) {
-  if (!reply.is_object() || !reply.contains(key) || !reply.at(key).is_string()) return std::nullopt;
-  return reply.at(key).get<std::string>();
-}
-
 Failure failure_of(const Json& reply) {
   const std::string error = text_member(reply, "error").value_or(text::unknown_error());
   const std::string hint = text_member(reply, "hint").value_or("");
@@ -65,22 +61,23 @@ bool said_not_ok(const Json& reply) {
   return reply.is_object() && reply.contains("ok") && reply.at("ok").is_boolean() && !reply.at("ok").get<bool>();
 }
 
-std::mutex commands_mutex;
-WorkbenchCommands commands;
-
 // Counts a workbench command from its start to its end, whatever the outcome.
 class CountedCommand {
  public:
-  CountedCommand() {
-    std::lock_guard lock(commands_mutex);
-    ++commands.started;
+  CountedCommand(std::mutex& mutex, WorkbenchCommands& commands) : mutex_(mutex), commands_(commands) {
+    std::lock_guard lock(mutex_);
+    ++commands_.started;
   }
   ~CountedCommand() {
-    std::lock_guard lock(commands_mutex);
-    ++commands.ended;
+    std::lock_guard lock(mutex_);
+    ++commands_.ended;
   }
   CountedCommand(const CountedCommand&) = delete;
   CountedCommand& operator=(const CountedCommand&) = delete;
+
+ private:
+  std::mutex& mutex_;
+  WorkbenchCommands& commands_;
 };
 
 // The sub-command, the Node.js used, exit code, duration and the error text;
@@ -93,8 +90,9 @@ void log_run(const std::string& sub_command, const fs::path& node, const Process
 }
 
 
-Result<Json> run_once(const std::vector<std::string>& args, std::chrono::milliseconds deadline) {
-  auto node = find_node();
+Result<Json> run_once(const std::vector<std::string>& args, std::chrono::milliseconds deadline,
+                      NodeVersions& versions, const Platform& p) {
+  auto node = find_node(node_places(p), versions);
   const std::string sub_command = args.empty() ? "run" : args[0];
   if (!node) {
     log::on_change(log::Level::Warning, "manager", sub_command, "no Node.js: " + node.error());
@@ -102,7 +100,7 @@ Result<Json> run_once(const std::vector<std::string>& args, std::chrono::millise
   }
   const std::optional<fs::path> dev_checkout =
       build::kDevCheckoutFallback ? std::optional<fs::path>(build::kDevCheckoutDir) : std::nullopt;
-  auto script = find_manager_script(resource_dir(), dev_checkout);
+  auto script = find_manager_script(resource_dir(p), dev_checkout);
   if (!script) {
     log::on_change(log::Level::Warning, "manager", sub_command, "no script: " + script.error());
     return script.failure();
@@ -171,21 +169,21 @@ Result<std::string> child_search_path(const fs::path& node, const std::optional<
   return joined;
 }
 
-Result<Json> run_manager(const std::vector<std::string>& args) { return run_manager(args, manager_deadline(args)); }
+Result<Json> WorkbenchManager::run(const std::vector<std::string>& args) { return run(args, manager_deadline(args)); }
 
-Result<Json> run_manager(const std::vector<std::string>& args, std::chrono::milliseconds deadline) {
-  if (reads_only(args)) return run_once(args, deadline);
-  CountedCommand counted;
-  return run_once(args, deadline);
+Result<Json> WorkbenchManager::run(const std::vector<std::string>& args, std::chrono::milliseconds deadline) {
+  if (reads_only(args)) return run_once(args, deadline, node_versions_, platform_);
+  CountedCommand counted(mutex_, commands_);
+  return run_once(args, deadline, node_versions_, platform_);
 }
 
 bool reads_only(const std::vector<std::string>& args) {
   return args.size() == 1 && (args[0] == "status" || args[0] == "config");
 }
 
-WorkbenchCommands workbench_commands() {
-  std::lock_guard lock(commands_mutex);
-  return commands;
+WorkbenchCommands WorkbenchManager::commands() const {
+  std::lock_guard lock(mutex_);
+  return commands_;
 }
 
 }  // namespace rdk::manager

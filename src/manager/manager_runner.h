@@ -1,13 +1,15 @@
 // Runs the workbench manager script once with a sub-command and turns its output
 // into the reply (a JSON value) or one error text. Blocks until the child exits;
 // a run past its deadline (15 min for "start" and "scan", 3 min otherwise) is
-// ended with its process group and fails with the output text. The runner keeps
-// one count: the workbench commands of this process (every run but "status" and
-// "config"), so that a kept reply knows whether one ran since (WorkbenchReplies).
+// ended with its process group and fails with the output text. The app's one
+// WorkbenchManager keeps the count of its workbench commands (every run but
+// "status" and "config"), so that a kept reply knows whether one ran since
+// (WorkbenchReplies), and the Node.js versions it asked (NodeVersions).
 #pragma once
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,24 +17,45 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "manager/node_discovery.h"
+#include "manager/node_versions.h"
+#include "platform/platform.h"
 #include "platform/process.h"
 
 namespace rdk::manager {
 
-// Node.js (find_node), the script (find_manager_script), then the child with
-// PATH led by Node.js's directory and "RDK_APP_VERSION" set.
-Result<Json> run_manager(const std::vector<std::string>& args);
-Result<Json> run_manager(const std::vector<std::string>& args, std::chrono::milliseconds deadline);
-
-// Workbench commands started and ended in this process so far; they differ while
-// one runs.
+// Workbench commands started and ended so far; they differ while one runs.
 struct WorkbenchCommands {
   uint64_t started = 0;
   uint64_t ended = 0;
   bool running() const { return started != ended; }
   bool operator==(const WorkbenchCommands&) const = default;
 };
-WorkbenchCommands workbench_commands();
+
+class WorkbenchManager {
+ public:
+  // The script is looked for in `p`'s resources at each run.
+  explicit WorkbenchManager(const Platform& p) : platform_(p) {}
+
+  // Node.js (find_node), the script (find_manager_script), then the child with
+  // PATH led by Node.js's directory and "RDK_APP_VERSION" set. Any thread.
+  Result<Json> run(const std::vector<std::string>& args);
+  Result<Json> run(const std::vector<std::string>& args, std::chrono::milliseconds deadline);
+
+  // The workbench commands of this manager so far.
+  WorkbenchCommands commands() const;
+
+  // Where its runs look for Node.js, and the versions they asked, which the
+  // diagnostics' search shares.
+  NodePlaces node_places() const { return manager::node_places(platform_); }
+  NodeVersions& node_versions() { return node_versions_; }
+
+ private:
+  const Platform& platform_;
+  mutable std::mutex mutex_;
+  WorkbenchCommands commands_;
+  NodeVersions node_versions_;
+};
 
 // "status" and "config" only read; every other sub-command may change the workbench.
 bool reads_only(const std::vector<std::string>& args);

@@ -122,8 +122,8 @@ std::vector<fs::path> nvm_nodes(const fs::path& home) {
 
 std::vector<fs::path> nvm_nodes() { return nvm_nodes(home_dir()); }
 
-NodePlaces node_places() {
-  return {resource_dir(), environment_variable("ROAMDESK_NODE"), environment_variable("PATH"),
+NodePlaces node_places(const Platform& p) {
+  return {resource_dir(p), environment_variable("ROAMDESK_NODE"), environment_variable("PATH"),
           {"/opt/homebrew/bin/node", "/usr/local/bin/node", "/usr/bin/node"}, nvm_nodes()};
 }
 
@@ -159,7 +159,5 @@ Result<fs::path> find_node(const NodePlaces& places, NodeVersions& versions) {
   }
   return version_failure(candidates.front(), first_major);
 }
-
-Result<fs::path> find_node() { return find_node(node_places(), process_node_versions()); }
 
 }  // namespace rdk::manager

@@ -14,12 +14,13 @@
 
 #include "core/result.h"
 #include "manager/node_versions.h"
+#include "platform/platform.h"
 
 namespace rdk::manager {
 
 inline constexpr uint64_t kMinNodeMajor = 22;
 
-// Where the search looks. `node_places()` fills it from the environment, the
+// Where the search looks. `node_places()` fills it from the environment, `p`'s
 // resource directory and the fixed install locations; tests pass their own.
 struct NodePlaces {
   std::optional<std::filesystem::path> resource_dir;
@@ -28,14 +29,12 @@ struct NodePlaces {
   std::vector<std::filesystem::path> fixed;  // Homebrew, /usr/local, /usr
   std::vector<std::filesystem::path> nvm;    // nvm_nodes(), best first
 };
-NodePlaces node_places();
+NodePlaces node_places(const Platform& p);
 
 // The existing regular files among the places, in search order, without duplicates.
 std::vector<std::filesystem::path> node_candidates(const NodePlaces& places);
 
 Result<std::filesystem::path> find_node(const NodePlaces& places, NodeVersions& versions);
-// From node_places(), with the process's remembered versions.
-Result<std::filesystem::path> find_node();
 
 // A version query that has not answered by then is hung: the candidate is ended.
 inline constexpr std::chrono::milliseconds kNodeVersionDeadline{std::chrono::seconds(20)};

@@ -27,9 +27,4 @@ std::optional<uint64_t> NodeVersions::major(const std::filesystem::path& node) {
   return major;
 }
 
-NodeVersions& process_node_versions() {
-  static NodeVersions versions;
-  return versions;
-}
-
 }  // namespace rdk::manager

@@ -40,7 +40,4 @@ class NodeVersions {
   std::map<std::filesystem::path, Answer> answers_;
 };
 
-// The one the manager runs use.
-NodeVersions& process_node_versions();
-
 }  // namespace rdk::manager

@@ -24,7 +24,7 @@ bool may_reuse(const ReplyMoment& taken, const ReplyMoment& now, std::optional<R
 ReplyMoment WorkbenchReplies::moment() const {
   // Commands before facts: a command that starts after this reading counts as
   // one since, even when the facts already show what it did.
-  const WorkbenchCommands commands = workbench_commands();
+  const WorkbenchCommands commands = sources_.commands();
   return {sources_.now(), commands, sources_.facts(), sources_.wakes()};
 }
 

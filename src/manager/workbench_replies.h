@@ -52,9 +52,9 @@ class WorkbenchReplies {
     std::function<std::optional<WorkbenchFacts>()> facts;
     // Since when the main window shows; nothing while it is hidden.
     std::function<std::optional<ReplyClock::time_point>()> window_shown_since;
-    std::function<Result<Json>(const std::vector<std::string>&)> run = [](const std::vector<std::string>& args) {
-      return run_manager(args);
-    };
+    // The manager's runs and its count of workbench commands.
+    std::function<Result<Json>(const std::vector<std::string>&)> run = {};
+    std::function<WorkbenchCommands()> commands = {};
     std::function<ReplyClock::time_point()> now = [] { return ReplyClock::now(); };
     std::function<uint64_t()> wakes = [] { return uint64_t{0}; };
   };

@@ -68,6 +68,8 @@ class AppShell {
   // Delivers an application-wide event to the pages that listen to it.
   virtual Status emit(const std::string& event, const Json& payload) = 0;
   virtual ConsoleWindow& console() = 0;
+  // Shows or hides the tray icon and waits for the outcome: never call on the UI thread.
+  virtual Status set_tray_visible(bool visible) = 0;
   // Ends the process with status 0.
   virtual void quit() = 0;
 };

@@ -43,7 +43,7 @@ const Platform& platform();
 std::string_view platform_name();
 
 // "ROAMDESK_RESOURCE_DIR" when set and not empty, else the bundled directory.
-std::optional<std::filesystem::path> resource_dir(const Platform& p = platform());
+std::optional<std::filesystem::path> resource_dir(const Platform& p);
 
 // The home directory: HOME, or "/" when HOME is not set.
 std::filesystem::path home_dir();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,9 +29,5 @@ class TrayMenuItem {
   virtual Status set_text(const std::string& text) = 0;
   virtual Status set_enabled(bool enabled) = 0;
 };
-
-// Shows or hides the tray icon on the UI thread and waits for the outcome
-// (the tray's lock is never held while waiting).
-using TrayVisibilityChange = std::function<Status(bool visible)>;
 
 }  // namespace rdk

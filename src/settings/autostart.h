@@ -8,6 +8,6 @@
 
 namespace rdk {
 
-Status sync_autostart(const Platform& p = platform());
+Status sync_autostart(const Platform& p);
 
 }  // namespace rdk

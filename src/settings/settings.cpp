@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "core/atomic_file.h"
+#include "core/os_error.h"
 #include "core/file_bytes.h"
 #include "core/json_reader.h"
 #include "platform/platform.h"
@@ -91,14 +92,6 @@ Status write_app_setting(const std::string& key, bool value) {
     return config_text(document);
   };
   return write_file_atomically(user_config_path(), with_change, kPrivateFileModes);
-}
-
-Json app_settings() {
-  return {{"autostart", app_setting_bool("autostart")},
-          {"trayVisible", app_setting_bool("trayVisible")},
-          {"autoOpenConsole", app_setting_bool("autoOpenConsole")},
-          {"desktopNotices", app_setting_bool("desktopNotices")},
-          {"trayShowsState", app_setting_bool("trayShowsState", false)}};
 }
 
 }  // namespace rdk

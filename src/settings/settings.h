@@ -44,8 +44,4 @@ Status write_app_setting(const std::string& key, bool value);
 // The written form: two-space indent, keys in byte order, no final newline.
 std::string config_text(const Json& document);
 
-// {"autostart", "trayVisible", "autoOpenConsole", "desktopNotices", "trayShowsState"},
-// each read from the file; all but "trayShowsState" are on unless stored off.
-Json app_settings();
-
 }  // namespace rdk

@@ -6,20 +6,12 @@
 
 #include "build_settings.h"
 #include "core/g_ptr.h"
+#include "core/json_member.h"
 #include "core/json_reader.h"
 #include "core/log.h"
 #include "texts.h"
 
 namespace rdk {
-
-namespace {
-
-std::string text_member(const Json& message, const char* key) {
-  auto it = message.find(key);
-  return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-}  // namespace
 
 Result<Json> read_bridge_message(std::string_view text) {
   auto message = read_json(text);
@@ -46,8 +38,16 @@ bool is_openable_url(const std::string& url) {
   return false;
 }
 
+namespace {
+
+constexpr Command<OpenUrlArgs> kOpenUrl{"open_url"};
+
+}  // namespace
+
+std::vector<CommandSpec> bridge_commands() { return {spec_of(kOpenUrl)}; }
+
 Bridge::Bridge(CommandSurface& surface, UrlOpener open_url) : surface_(surface) {
-  surface_.plug<OpenUrlArgs>("open_url", [open_url = std::move(open_url)](const OpenUrlArgs& args) -> Result<Json> {
+  surface_.plug(kOpenUrl, [open_url = std::move(open_url)](const OpenUrlArgs& args) -> Result<Json> {
     if (!is_openable_url(args.url)) return Failure{text::link_not_allowed(args.url)};
     if (Status opened = open_url(args.url); !opened) return opened.failure();
     return nullptr;
@@ -65,23 +65,27 @@ void Bridge::handle(std::string_view text, std::function<void(std::string)> repl
 }
 
 void Bridge::handle_kind(const Json& message, ReplyFn reply) {
-  const std::string kind = text_member(message, "kind");
+  const std::string kind = text_member(message, "kind").value_or("");
   if (kind == "invoke") {
-    surface_.dispatch(text_member(message, "command"), message.value("args", Json::object()), std::move(reply));
+    surface_.dispatch(text_member(message, "command").value_or(""), message.value("args", Json::object()),
+                      std::move(reply));
   } else if (kind == "listen") {
-    reply(Json(listeners_.listen(text_member(message, "event"))));
+    reply(Json(listeners_.listen(text_member(message, "event").value_or(""))));
   } else if (kind == "unlisten") {
     const Json& listener = message.value("listener", Json());
-    if (listener.is_number_unsigned()) listeners_.unlisten(text_member(message, "event"), listener.get<uint32_t>());
+    if (listener.is_number_unsigned()) {
+      listeners_.unlisten(text_member(message, "event").value_or(""), listener.get<uint32_t>());
+    }
     reply(nullptr);
   } else if (kind == "log") {
-    const bool error = text_member(message, "level") == "error";
-    log::write(error ? log::Level::Error : log::Level::Warning, "panel", text_member(message, "message"));
+    const bool error = text_member(message, "level").value_or("") == "error";
+    log::write(error ? log::Level::Error : log::Level::Warning, "panel", text_member(message, "message").value_or(""));
     reply(nullptr);
   } else if (kind == "version") {
     reply(Json(build::kVersion));
   } else if (kind == "openUrl") {
-    surface_.dispatch("open_url", Json{{"url", text_member(message, "url")}}, std::move(reply));
+    surface_.dispatch(std::string(kOpenUrl.name), Json{{"url", text_member(message, "url").value_or("")}},
+                      std::move(reply));
   } else {
     log::warning("bridge", "message of unknown kind refused: " + kind);
     reply(Failure{"unknown bridge request " + kind});

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/command_surface.h"
 #include "shell/event_listeners.h"
@@ -25,6 +26,14 @@
 namespace rdk {
 
 using UrlOpener = std::function<Status(const std::string& url)>;
+
+struct OpenUrlArgs {
+  std::string url;
+  static constexpr auto fields() { return std::tuple{ArgField{"url", &OpenUrlArgs::url}}; }
+};
+
+// The command the bridge plugs: `open_url`, the page API's openUrl.
+std::vector<CommandSpec> bridge_commands();
 
 class Bridge {
  public:

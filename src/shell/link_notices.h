@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/command_args.h"
+#include "shell/tray_state.h"
 #include "platform/app_shell.h"
 
 namespace rdk {
@@ -28,7 +28,7 @@ class LinkNoticeRule {
   std::optional<DesktopNotice> on_tray_state(const TrayStateArgs& push, bool main_window_visible, Clock::time_point now);
 
  private:
-  std::optional<bool> phone_connected_;  // nothing before the first push
+  std::optional<bool> phone_here_;  // nothing before the first push
   bool data_plane_ran_ = false;          // as the last push said
   uint32_t ends_asked_when_up_ = 0;      // the panel's count when the link last came up
   std::optional<Clock::time_point> last_lost_told_;

@@ -1,11 +1,20 @@
 #include "shell/tray_items.h"
 
+#include <memory>
 #include <utility>
 
+#include "shell/link_notices.h"
 #include "shell/tray_model.h"
 #include "texts.h"
 
 namespace rdk {
+
+namespace {
+
+// The only command that runs on the UI thread: it draws, and nothing else.
+constexpr Command<TrayStateArgs> kUpdateTray{"update_tray", RunsOn::UiThread};
+
+}  // namespace
 
 Status SharedTrayItems::with_items(const std::function<Status(TrayItems&)>& use) {
   std::lock_guard lock(mutex_);
@@ -21,8 +30,8 @@ Status SharedTrayItems::with_items(const std::function<Status(TrayItems&)>& use)
 Status update_tray(SharedTrayItems& shared, const TrayStateArgs& args) {
   const TrayLine wanted{tray_image(args.state, args.tray_shows_state.value_or(false)), status_color(args.state),
                         text::tray_status(args.status_text),
-                        connect_enabled(args.daemon_ok, args.connected),
-                        disconnect_enabled(args.daemon_ok, args.connected)};
+                        connect_enabled(args.daemon_ok, args.data_plane_up),
+                        disconnect_enabled(args.daemon_ok, args.data_plane_up)};
   return shared.with_items([&](TrayItems& items) -> Status {
     // Cleared until every change went through, so a failed update is redone in full.
     const std::optional<TrayLine> shown = std::exchange(items.shown, std::nullopt);
@@ -43,6 +52,20 @@ Status update_tray(SharedTrayItems& shared, const TrayStateArgs& args) {
     }
     items.shown = wanted;
     return {};
+  });
+}
+
+std::vector<CommandSpec> tray_commands() { return {spec_of(kUpdateTray)}; }
+
+void plug_tray_commands(CommandSurface& surface, SharedTrayItems& tray, AppShell& shell) {
+  surface.plug(kUpdateTray, [&tray, &shell, notices = std::make_shared<LinkNoticeRule>()](const TrayStateArgs& args) {
+    const Status shown = update_tray(tray, args);
+    // update_tray runs on the UI thread, so the window's visibility is current here.
+    if (auto notice = notices->on_tray_state(args, shell.main_window_visible(), LinkNoticeRule::Clock::now())) {
+      shell.notify(*notice);
+    }
+    if (!shown) return Result<Json>(shown.failure());
+    return Result<Json>(nullptr);
   });
 }
 

@@ -8,11 +8,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "core/command_args.h"
+#include "core/command_surface.h"
+#include "platform/app_shell.h"
 #include "core/result.h"
 #include "platform/tray.h"
 #include "shell/tray_model.h"
+#include "shell/tray_state.h"
 
 namespace rdk {
 
@@ -53,5 +56,12 @@ class SharedTrayItems {
 // update is redrawn: the panel sends a state only when it changed, but a reloaded
 // page, or a push sent again after a failure, repeats the last one.
 Status update_tray(SharedTrayItems& shared, const TrayStateArgs& args);
+
+// The commands plug_tray_commands plugs.
+std::vector<CommandSpec> tray_commands();
+
+// `update_tray`, which also tells of the phone's link joining or dropping through
+// `shell` (LinkNoticeRule).
+void plug_tray_commands(CommandSurface& surface, SharedTrayItems& tray, AppShell& shell);
 
 }  // namespace rdk

@@ -42,7 +42,7 @@ inline constexpr Rgb kOfflineColor{102, 102, 102};
 TrayImage tray_image(std::string_view state, bool shows_state);
 
 // The enabled states of 连接 and 断开 for the daemon's reachability and the data plane.
-inline bool connect_enabled(bool daemon_ok, bool connected) { return daemon_ok && !connected; }
-inline bool disconnect_enabled(bool daemon_ok, bool connected) { return daemon_ok && connected; }
+inline bool connect_enabled(bool daemon_ok, bool data_plane_up) { return daemon_ok && !data_plane_up; }
+inline bool disconnect_enabled(bool daemon_ok, bool data_plane_up) { return daemon_ok && data_plane_up; }
 
 }  // namespace rdk

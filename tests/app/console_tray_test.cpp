@@ -28,13 +28,19 @@ TEST(TrayConsoleTarget, BuildsTheUrlFromTheConfiguration) {
     uint16_t port;
     const char* url;
   } cases[] = {
-      {R"({"ui":{"port":3100,"autoLoginToken":"a b&c"}})", 3100, "http://localhost:3100/api/auth/auto?ticket=a b&c"},
-      {R"({"ui":{"port":3100,"autoLoginToken":""}})", 3100, "http://localhost:3100/"},
-      {R"({"ui":{"port":3100}})", 3100, "http://localhost:3100/"},
-      {R"({})", 3001, "http://localhost:3001/"},
-      {R"({"ui":{"port":-1,"autoLoginToken":7}})", 3001, "http://localhost:3001/"},
-      {R"({"ui":{"port":"3100"}})", 3001, "http://localhost:3001/"},
-      {R"([1])", 3001, "http://localhost:3001/"},
+      // Encoded as the panel's encodeURIComponent does: its own marks stay, every other byte is upper-case hex.
+      {R"({"ui":{"port":3100,"autoLoginToken":"a b&c"}})", 3100, "http://localhost:3100/api/auth/auto?ticket=a%20b%26c"},
+      {R"({"ui":{"port":3100,"autoLoginToken":"tk/1+=?#%"}})", 3100,
+       "http://localhost:3100/api/auth/auto?ticket=tk%2F1%2B%3D%3F%23%25"},
+      {R"j({"ui":{"port":3100,"autoLoginToken":"Az09-_.!~*'()"}})j", 3100,
+       "http://localhost:3100/api/auth/auto?ticket=Az09-_.!~*'()"},
+      {R"({"ui":{"port":3100,"autoLoginToken":"票"}})", 3100, "http://localhost:3100/api/auth/auto?ticket=%E7%A5%A8"},
+      {R"({"ui":{"port":3100,"autoLoginToken":""}})", 3100, "http://localhost:3100"},
+      {R"({"ui":{"port":3100}})", 3100, "http://localhost:3100"},
+      {R"({})", 3001, "http://localhost:3001"},
+      {R"({"ui":{"port":-1,"autoLoginToken":7}})", 3001, "http://localhost:3001"},
+      {R"({"ui":{"port":"3100"}})", 3001, "http://localhost:3001"},
+      {R"([1])", 3001, "http://localhost:3001"},
   };
   for (const Case& c : cases) {
     TrayConsoleTarget target = tray_console_target(Json::parse(c.config));
@@ -92,8 +98,9 @@ TEST_F(OpenConsoleFromTray, BringsThePanelForwardWithTheStartErrorWhenNothingLis
   BlockingPool pool;
   test::FakeShell shell;
   ConsoleShows console(shell.console_window, pool);
+  manager::WorkbenchManager manager{platform()};
   test::limit_address_space(1 << 20);
-  start_open_console_from_tray(shell, console, pool);
+  start_open_console_from_tray(shell, console, pool, manager);
   const std::vector<std::string> calls = shell.recorded();
   std::string fault;
   if (calls.size() != 2 || calls[0] != "show_main_window" || !calls[1].starts_with("emit tray-console-error \"")) {

@@ -17,88 +17,38 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(CommandTable, HoldsTheCommandsInRegistrationOrder) {
-  const char* names[] = {"daemon_status", "daemon_connect", "daemon_disconnect", "daemon_tcc_warmup",
-                         "probe_full_disk_access", "daemon_bind_auth", "daemon_doctor", "daemon_services",
-                         "daemon_services_discover", "daemon_service_mount", "daemon_service_unmount",
-                         "console_start", "console_open", "console_stop", "console_status", "console_config",
-                         "console_scan", "console_set_telemetry", "open_fda_settings", "install_daemon",
-                         "update_tray", "app_settings_get", "app_settings_set",
-                         "app_export_diagnostics", "open_url"};
-  ASSERT_EQ(command_table().size(), std::size(names));
-  for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(command_table()[i].name, names[i]) << i;
-  EXPECT_EQ(find_command("update_tray")->runs_on, RunsOn::UiThread);
-  EXPECT_EQ(find_command("console_open")->runs_on, RunsOn::BlockingWorker);
-  EXPECT_EQ(find_command("app_settings_set")->runs_on, RunsOn::OwnTask);
-  EXPECT_EQ(find_command("Daemon_Status"), nullptr);
-}
-
-struct ArgCase {
-  const char* command;
-  const char* args;
-  const char* outcome;  // the kept arguments as JSON, or the error text
+// Commands of the shapes the app has, declared as a subsystem declares its own.
+struct MountArgs {
+  std::string name;
+  Port local_port = 0;
+  std::optional<Port> external_port;
+  static constexpr auto fields() {
+    return std::tuple{ArgField{"name", &MountArgs::name}, ArgField{"localPort", &MountArgs::local_port},
+                      ArgField{"externalPort", &MountArgs::external_port}};
+  }
 };
 
-void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.command << " " << c.args; }
+struct SwitchArgs {
+  std::optional<bool> first;
+  std::optional<bool> second;
+  static constexpr auto fields() {
+    return std::tuple{ArgField{"first", &SwitchArgs::first}, ArgField{"second", &SwitchArgs::second}};
+  }
+};
 
-class TakeArgs : public testing::TestWithParam<ArgCase> {};
+struct DrawArgs {
+  std::string text;
+  bool on = false;
+  static constexpr auto fields() { return std::tuple{ArgField{"text", &DrawArgs::text}, ArgField{"on", &DrawArgs::on}}; }
+};
 
-TEST_P(TakeArgs, KeepsGivenValuesOrNamesTheFirstFault) {
-  const ArgCase& c = GetParam();
-  Result<Json> taken = take_args(*find_command(c.command), Json::parse(c.args));
-  EXPECT_EQ(taken ? taken.value().dump() : taken.error(), c.outcome);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, TakeArgs,
-    testing::Values(
-        ArgCase{"daemon_status", R"({"extra": 1})", "{}"},
-        ArgCase{"daemon_service_mount", R"({"name": "jupyter", "localPort": 8888})",
-                R"({"localPort":8888,"name":"jupyter"})"},
-        ArgCase{"daemon_service_mount", R"({"name": "a", "localPort": 0, "externalPort": null})",
-                R"({"localPort":0,"name":"a"})"},
-        ArgCase{"daemon_service_mount", R"({"name": "a", "localPort": 65535, "externalPort": 443})",
-                R"({"externalPort":443,"localPort":65535,"name":"a"})"},
-        ArgCase{"daemon_service_mount", R"({"name": "a"})",
-                "command daemon_service_mount missing required key localPort"},
-        // The first failing argument in table order decides.
-        ArgCase{"daemon_service_mount", R"({"localPort": "80"})",
-                "command daemon_service_mount missing required key name"},
-        ArgCase{"daemon_service_mount", R"({"name": 5, "localPort": -1})",
-                "invalid args `name` for command `daemon_service_mount`: expected a string, found the number 5"},
-        ArgCase{"daemon_service_unmount", R"({"localPort": 70000})",
-                "invalid args `localPort` for command `daemon_service_unmount`: expected an integer from 0 to "
-                "65535, found the number 70000"},
-        ArgCase{"daemon_service_unmount", R"({"localPort": -1})",
-                "invalid args `localPort` for command `daemon_service_unmount`: expected an integer from 0 to "
-                "65535, found the number -1"},
-        ArgCase{"daemon_service_unmount", R"({"localPort": 1.5})",
-                "invalid args `localPort` for command `daemon_service_unmount`: expected an integer from 0 to "
-                "65535, found the number 1.5"},
-        ArgCase{"daemon_service_unmount", R"({"localPort": "80"})",
-                "invalid args `localPort` for command `daemon_service_unmount`: expected an integer from 0 to "
-                "65535, found the string \"80\""},
-        ArgCase{"daemon_service_unmount", R"({"localPort": null})",
-                "invalid args `localPort` for command `daemon_service_unmount`: expected an integer from 0 to "
-                "65535, found null"},
-        ArgCase{"update_tray", R"({"state": "p2p", "statusText": "x", "connected": "true", "daemonOk": true})",
-                "invalid args `connected` for command `update_tray`: expected a boolean, found the string "
-                "\"true\""},
-        ArgCase{"update_tray",
-                R"({"state": "p2p", "statusText": "x", "connected": true, "daemonOk": true, "linkEndsAsked": 4294967295,
-                    "desktopNotices": null})",
-                R"({"connected":true,"daemonOk":true,"linkEndsAsked":4294967295,"state":"p2p","statusText":"x"})"},
-        ArgCase{"update_tray",
-                R"({"state": "p2p", "statusText": "x", "connected": true, "daemonOk": true, "linkEndsAsked": -1})",
-                "invalid args `linkEndsAsked` for command `update_tray`: expected an integer from 0 to 4294967295, "
-                "found the number -1"},
-        ArgCase{"daemon_bind_auth", R"({"accessToken": "a", "refreshToken": null})", R"({"accessToken":"a"})"},
-        ArgCase{"app_settings_set", "{}", "{}"},
-        ArgCase{"app_settings_set", R"({"trayVisible": 1})",
-                "invalid args `trayVisible` for command `app_settings_set`: expected a boolean, found the number "
-                "1"},
-        ArgCase{"console_set_telemetry", "null", "command console_set_telemetry missing required key enabled"}),
-    [](const testing::TestParamInfo<ArgCase>& info) { return "case" + std::to_string(info.index); });
+constexpr Command<> kStatus{"status"};
+constexpr Command<> kWait{"wait"};
+constexpr Command<> kThrows{"throws"};
+constexpr Command<> kThrowsOther{"throws_other"};
+constexpr Command<MountArgs> kMount{"mount"};
+constexpr Command<SwitchArgs> kSwitches{"switches", RunsOn::OwnTask};
+constexpr Command<DrawArgs> kDraw{"draw", RunsOn::UiThread};
 
 // A surface with a test UI thread; `call` dispatches from the UI thread and waits for the reply.
 class Surface : public testing::Test {
@@ -122,93 +72,90 @@ class Surface : public testing::Test {
   bool replied_on_ui = false;
 };
 
-TEST_F(Surface, RejectsUnknownNamesAndUnpluggedBodies) {
-  EXPECT_EQ(text(call("Daemon_status")), "Command Daemon_status not found");
-  Result<Json> unplugged = call("daemon_doctor");
-  ASSERT_FALSE(unplugged);
-  EXPECT_NE(unplugged.error().find("daemon_doctor"), std::string::npos);
-  EXPECT_THROW(surface.plug("no_such_command", {}), std::logic_error);
-}
-
-TEST_F(Surface, RefusesABodyThatTakesOtherArgumentsThanTheTable) {
-  auto none = [] { return Result<Json>(nullptr); };
-  EXPECT_THROW(surface.plug("update_tray", none), std::logic_error);
-  EXPECT_THROW(surface.plug<ConsoleOpenArgs>("daemon_status", [&](const ConsoleOpenArgs&) { return none(); }),
-               std::logic_error);
-  EXPECT_THROW(surface.plug<ServiceUnmountArgs>("daemon_service_mount", [&](const ServiceUnmountArgs&) { return none(); }),
-               std::logic_error);
+TEST_F(Surface, HoldsWhatWasPluggedInOrderAndRefusesOtherNames) {
+  surface.plug(kStatus, [] { return Result<Json>(nullptr); });
+  surface.plug(kMount, [](const MountArgs&) { return Result<Json>(nullptr); });
+  surface.plug(kDraw, [](const DrawArgs&) { return Result<Json>(nullptr); });
+  const std::vector<CommandSpec> plugged = surface.commands();
+  ASSERT_EQ(plugged.size(), 3u);
+  EXPECT_EQ(plugged[0], (CommandSpec{"status", {}, RunsOn::BlockingWorker}));
+  EXPECT_EQ(plugged[1].args, (std::vector<ArgSpec>{{"name", ArgType::Text},
+                                                   {"localPort", ArgType::Port},
+                                                   {"externalPort", ArgType::OptionalPort}}));
+  EXPECT_EQ(plugged[2].runs_on, RunsOn::UiThread);
+  EXPECT_EQ(text(call("Status")), "Command Status not found");
+  EXPECT_EQ(text(call("wait")), "Command wait not found");
+  EXPECT_THROW(surface.plug(kStatus, [] { return Result<Json>(nullptr); }), std::logic_error);
 }
 
 TEST_F(Surface, BodiesReadTheirArgumentsFilledByTheCheck) {
-  surface.plug<ServiceMountArgs>("daemon_service_mount", [](const ServiceMountArgs& a) -> Result<Json> {
+  surface.plug(kMount, [](const MountArgs& a) -> Result<Json> {
     return a.name + ":" + std::to_string(a.local_port) + ":" +
            (a.external_port ? std::to_string(*a.external_port) : "-");
   });
-  surface.plug<SettingsChangeArgs>("app_settings_set", [](const SettingsChangeArgs& a) -> Result<Json> {
-    return Json{a.autostart.has_value(), a.tray_visible.value_or(true), a.auto_open_console.has_value()};
+  surface.plug(kSwitches, [](const SwitchArgs& a) -> Result<Json> {
+    return Json{a.first.has_value(), a.second.value_or(true)};
   });
-  EXPECT_EQ(text(call("daemon_service_mount", {{"name", "lab"}, {"localPort", 8888}})), "\"lab:8888:-\"");
-  EXPECT_EQ(text(call("daemon_service_mount", {{"name", "lab"}, {"localPort", 65535}, {"externalPort", 443}})),
+  EXPECT_EQ(text(call("mount", {{"name", "lab"}, {"localPort", 8888}})), "\"lab:8888:-\"");
+  EXPECT_EQ(text(call("mount", {{"name", "lab"}, {"localPort", 65535}, {"externalPort", 443}})),
             "\"lab:65535:443\"");
-  EXPECT_EQ(text(call("app_settings_set", {{"trayVisible", false}, {"autoOpenConsole", nullptr}})),
-            "[false,false,false]");
+  EXPECT_EQ(text(call("switches", {{"second", false}, {"first", nullptr}})), "[false,false]");
 }
 
 TEST_F(Surface, RunsBodiesWhereTheTableSaysAndRepliesOnTheUiThread) {
   std::atomic<bool> tray_on_ui = false, status_on_ui = true;
-  surface.plug<TrayStateArgs>("update_tray", [&](const TrayStateArgs& args) -> Result<Json> {
+  surface.plug(kDraw, [&](const DrawArgs& args) -> Result<Json> {
     tray_on_ui = ui.on_ui_thread();
-    return args.status_text;
+    return args.text;
   });
-  surface.plug("daemon_status", [&]() -> Result<Json> {
+  surface.plug(kStatus, [&]() -> Result<Json> {
     status_on_ui = ui.on_ui_thread();
     return Json{{"ok", true}};
   });
-  EXPECT_EQ(text(call("update_tray", {{"state", "p2p"}, {"statusText", "P2P 直连"}, {"connected", true},
-                                      {"daemonOk", true}})),
-            "\"P2P 直连\"");
+  EXPECT_EQ(text(call("draw", {{"text", "P2P 直连"}, {"on", true}})), "\"P2P 直连\"");
   EXPECT_TRUE(tray_on_ui);
   EXPECT_TRUE(replied_on_ui);
-  EXPECT_EQ(text(call("daemon_status")), R"({"ok":true})");
+  EXPECT_EQ(text(call("status")), R"({"ok":true})");
   EXPECT_FALSE(status_on_ui);
   EXPECT_TRUE(replied_on_ui);
 }
 
 TEST_F(Surface, ArgumentFaultsNeverReachTheBody) {
   std::atomic<int> calls = 0;
-  surface.plug<TrayStateArgs>("update_tray", [&](const TrayStateArgs&) -> Result<Json> { return ++calls, nullptr; });
-  surface.plug<ServiceMountArgs>("daemon_service_mount",
-                                 [&](const ServiceMountArgs&) -> Result<Json> { return ++calls, nullptr; });
-  EXPECT_FALSE(call("update_tray", {{"state", "p2p"}, {"statusText", ""}, {"connected", "true"}, {"daemonOk", true}}));
-  EXPECT_FALSE(call("daemon_service_mount", {{"name", "x"}}));
+  surface.plug(kDraw, [&](const DrawArgs&) -> Result<Json> { return ++calls, nullptr; });
+  surface.plug(kMount, [&](const MountArgs&) -> Result<Json> { return ++calls, nullptr; });
+  EXPECT_FALSE(call("draw", {{"text", ""}, {"on", "true"}}));
+  EXPECT_FALSE(call("mount", {{"name", "x"}}));
   EXPECT_EQ(calls, 0);
 }
 
 TEST_F(Surface, BodyFaultsBecomeTaskTexts) {
-  surface.plug("daemon_doctor", []() -> Result<Json> { throw std::runtime_error("boom \"x\""); });
-  surface.plug("daemon_services", []() -> Result<Json> { throw 42; });
-  surface.plug("daemon_status", []() -> Result<Json> { return Failure{"守护进程未运行"}; });
-  EXPECT_EQ(text(call("daemon_doctor")), R"(task 1 panicked with message "boom \"x\"")");
-  EXPECT_EQ(text(call("daemon_services")), "task 2 panicked");
-  EXPECT_EQ(text(call("daemon_status")), "守护进程未运行");
+  surface.plug(kThrows, []() -> Result<Json> { throw std::runtime_error("boom \"x\""); });
+  surface.plug(kThrowsOther, []() -> Result<Json> { throw 42; });
+  surface.plug(kStatus, []() -> Result<Json> { return Failure{"守护进程未运行"}; });
+  surface.plug(kSwitches, [](const SwitchArgs&) -> Result<Json> { throw std::runtime_error("no file"); });
+  EXPECT_EQ(text(call("throws")), R"(task 1 panicked with message "boom \"x\"")");
+  EXPECT_EQ(text(call("throws_other")), "task 2 panicked");
+  EXPECT_EQ(text(call("status")), "守护进程未运行");
+  EXPECT_EQ(text(call("switches")), "switches failed: no file");
 }
 
 TEST_F(Surface, LongBlockingCallsDoNotDelayOthers) {
   // Twenty calls parked in the blocking pool (as long connects would be) while a status call goes through.
   std::latch release(1);
   std::atomic<int> parked = 0;
-  surface.plug("daemon_connect", [&]() -> Result<Json> {
+  surface.plug(kWait, [&]() -> Result<Json> {
     ++parked;
     release.wait();
     return nullptr;
   });
-  surface.plug("daemon_status", []() -> Result<Json> { return "answered"; });
+  surface.plug(kStatus, []() -> Result<Json> { return "answered"; });
   std::atomic<int> connects_done = 0;
   ui.run([&] {
-    for (int i = 0; i < 20; ++i) surface.dispatch("daemon_connect", Json::object(), [&](Result<Json>) { ++connects_done; });
+    for (int i = 0; i < 20; ++i) surface.dispatch("wait", Json::object(), [&](Result<Json>) { ++connects_done; });
   });
   while (parked < 20) std::this_thread::yield();
-  EXPECT_EQ(text(call("daemon_status")), "\"answered\"");
+  EXPECT_EQ(text(call("status")), "\"answered\"");
   EXPECT_EQ(connects_done, 0);
   release.count_down();
   while (connects_done < 20) std::this_thread::yield();

@@ -86,7 +86,7 @@ TEST(PrivateFolder, UsesOnlyAFolderOfThisUsersAloneAndTightensIt) {
     const mode_t mode_before = mode_of(folder);
     const mode_t outside_before = mode_of(temp.path / "outside");
     const uid_t owner_before = owner_of(folder);
-    const Result<Descriptor> opened = open_private_folder(folder);
+    const Result<FileDescriptor> opened = open_private_folder(folder);
     if (!c.refused) {
       ASSERT_TRUE(opened) << c.what << ": " << opened.error();
       EXPECT_EQ(mode_of(folder), 0700u) << c.what;

@@ -18,7 +18,7 @@ class DaemonCommands : public DaemonTest {
     DaemonTest::SetUp();
     write_user_token("t");
     probe_first({daemon_.port()});
-    plug_daemon_commands(surface_, client());
+    plug_daemon_commands(surface_, client(), [] {}, platform());
     daemon_.answer([](const httplib::Request& req, httplib::Response& res) {
       Json echo = {{"method", req.method}, {"path", req.path}};
       if (!req.body.empty()) echo["body"] = Json::parse(req.body);

@@ -42,7 +42,7 @@ class InstallDaemon : public testing::Test {
 
 TEST_F(InstallDaemon, RunsTheScriptAsRootWithTheResourceDirectory) {
   use_script("printf '%s' \"$1\" > \"$1/argument\"\n");
-  auto reply = install_daemon();
+  auto reply = install_daemon(platform());
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply.value(), Json::parse(R"({"ok": true})"));
   const std::string args = pkexec_args();
@@ -64,7 +64,7 @@ class InstallFailures : public InstallDaemon, public testing::WithParamInterface
 
 TEST_P(InstallFailures, GiveTheInstallFailedText) {
   use_script(GetParam().script);
-  auto reply = install_daemon();
+  auto reply = install_daemon(platform());
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error(), GetParam().text);
 }
@@ -96,29 +96,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InstallDaemon, DismissedOrRefusedAuthenticationIsACancel) {
   use_script("exit 0");
   use_pkexec("echo 'Error executing command as another user: Request dismissed' >&2; exit 126");
-  EXPECT_EQ(install_daemon().error(), "已取消安装");
+  EXPECT_EQ(install_daemon(platform()).error(), "已取消安装");
   use_pkexec("echo 'Error executing command as another user: Not authorized' >&2; exit 127");
-  EXPECT_EQ(install_daemon().error(), "已取消安装");
+  EXPECT_EQ(install_daemon(platform()).error(), "已取消安装");
   use_pkexec("echo 'Error executing command as another user: No authentication agent found.' >&2; exit 127");
-  EXPECT_EQ(install_daemon().error(),
+  EXPECT_EQ(install_daemon(platform()).error(),
             "安装失败：Error executing command as another user: No authentication agent found.");
 }
 
 TEST_F(InstallDaemon, MissingScriptRunsNothing) {
   fs::create_directories(resources_ / "install-daemon.sh");  // a directory is not a script either
-  EXPECT_EQ(install_daemon().error(), "安装脚本缺失（App 包不完整，请重新安装 Roamdesk）");
+  EXPECT_EQ(install_daemon(platform()).error(), "安装脚本缺失（App 包不完整，请重新安装 Roamdesk）");
   EXPECT_FALSE(fs::exists(root_ / "pkexec-args"));
 }
 
 TEST_F(InstallDaemon, AuthorisationToolMissing) {
   use_script("exit 0");
   ScopedEnv no_tools("PATH", (root_ / "empty").string());
-  EXPECT_THAT(install_daemon().error(), testing::StartsWith("无法调起管理员授权："));
+  EXPECT_THAT(install_daemon(platform()).error(), testing::StartsWith("无法调起管理员授权："));
 }
 
 TEST(InstallDaemonWithoutResources, SaysSo) {
   ScopedEnv unset("ROAMDESK_RESOURCE_DIR", std::nullopt);  // the test program has no bundled resources
-  EXPECT_EQ(install_daemon().error(), "无法确定 App 的资源目录");
+  EXPECT_EQ(install_daemon(platform()).error(), "无法确定 App 的资源目录");
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ class HostileManager : public testing::Test {
   test::TempHome home_;
   test::ResourceDir resources_;
   fs::path pid_file_ = home_.path() / "pids";
+  WorkbenchManager manager_{platform()};
 };
 
 // The manager exits at once but its detached child keeps stdout and stderr open:
@@ -67,7 +68,7 @@ TEST_F(HostileManager, BackgroundChildOnTheOutputPipesDoesNotHoldTheRun) {
     require("fs").writeFileSync(")js" + pid_file_.string() + R"js(", String(child.pid));
     child.unref();
     console.log('{"ok": true}');)js");
-  Result<Json> reply = run_manager({"stop"});
+  Result<Json> reply = manager_.run({"stop"});
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply.value(), Json({{"ok", true}}));
   const std::vector<pid_t> pids = pids_in(pid_file_);
@@ -79,7 +80,7 @@ TEST_F(HostileManager, EndlessOutputIsCutAtTheDeadlineWithTheTimeoutInTheText) {
   resources_.install_script(R"(
     const chunk = "x".repeat(64 * 1024);
     for (;;) process.stdout.write(chunk);)");
-  Result<Json> reply = run_manager({"status"}, 1s);
+  Result<Json> reply = manager_.run({"status"}, 1s);
   ASSERT_FALSE(reply);
   EXPECT_THAT(reply.error(), StartsWith("roamdesk-ui-manager 输出异常（退出码 超时被结束）。stdout：…xxxx"));
   EXPECT_THAT(reply.error(), testing::EndsWith("；stderr："));
@@ -93,7 +94,7 @@ TEST_F(HostileManager, ManagerThatNeverExitsIsEndedWithItsChildren) {
     require("fs").writeFileSync(")js" + pid_file_.string() + R"js(", process.pid + " " + child.pid);
     console.log('{"ok": true}');
     setInterval(() => {}, 1000);)js");
-  Result<Json> reply = run_manager({"status"}, 3s);
+  Result<Json> reply = manager_.run({"status"}, 3s);
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error(), "roamdesk-ui-manager 输出异常（退出码 超时被结束）。stdout：{\"ok\": true}；stderr：");
   const std::vector<pid_t> pids = pids_in(pid_file_);

@@ -31,7 +31,8 @@ TEST(ConsoleCommands, PassTheirSubCommandAndHandBackTheReply) {
     console.log(JSON.stringify(args));)");
   test::ThreadUiExecutor ui;
   CommandSurface surface(ui);
-  plug_manager_commands(surface, {.facts = [] { return std::nullopt; }, .window_shown_since = shown_since_boot});
+  manager::WorkbenchManager manager{platform()};
+  plug_manager_commands(surface, manager, {.facts = [] { return std::nullopt; }, .window_shown_since = shown_since_boot});
   auto call = [&](const char* name, const Json& args) {
     Result<Json> r = rdk::call(ui, surface, name, args);
     return r ? r.value().dump() : "error: " + r.error();
@@ -57,7 +58,8 @@ TEST(ConsoleCommands, StatusAndConfigRunAgainAfterAWorkbenchCommand) {
   test::ThreadUiExecutor ui;
   CommandSurface surface(ui);
   const manager::WorkbenchFacts unchanged;
-  plug_manager_commands(surface, {.facts = [&] { return unchanged; }, .window_shown_since = shown_since_boot});
+  manager::WorkbenchManager manager{platform()};
+  plug_manager_commands(surface, manager, {.facts = [&] { return unchanged; }, .window_shown_since = shown_since_boot});
   for (const char* command : {"console_status", "console_config", "console_status", "console_config"}) {
     ASSERT_TRUE(call(ui, surface, command, Json::object())) << command;
   }

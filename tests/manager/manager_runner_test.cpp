@@ -31,6 +31,7 @@ class ManagerRun : public testing::Test {
   void SetUp() override { ASSERT_TRUE(fs::exists(test::node22())) << "run scripts/setup.sh to install Node.js 22"; }
   test::TempHome home_;
   test::ResourceDir resources_;
+  WorkbenchManager manager_{platform()};
 };
 
 class ManagerReplies : public ManagerRun, public testing::WithParamInterface<ReplyCase> {};
@@ -38,7 +39,7 @@ class ManagerReplies : public ManagerRun, public testing::WithParamInterface<Rep
 TEST_P(ManagerReplies, FollowTheReplyAndSuccessRules) {
   const ReplyCase& c = GetParam();
   resources_.install_script(c.script);
-  Result<Json> reply = run_manager({"status"});
+  Result<Json> reply = manager_.run({"status"});
   ASSERT_EQ(reply.ok(), c.succeeds) << (reply ? reply.value().dump() : reply.error());
   EXPECT_EQ(reply ? reply.value().dump() : reply.error(), c.outcome);
 }
@@ -86,7 +87,7 @@ TEST_F(ManagerRun, ChildGetsArgumentsPathVersionAndAnEmptyStdin) {
     console.log(JSON.stringify({args: process.argv.slice(2), path: process.env.PATH,
                                 version: process.env.RDK_APP_VERSION, stdin}));)");
   test::ScopedEnv path("PATH", "/usr/bin:/bin");
-  Result<Json> reply = run_manager({"telemetry", "off"});
+  Result<Json> reply = manager_.run({"telemetry", "off"});
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply.value()["args"], Json({"telemetry", "off"}));
   EXPECT_EQ(reply.value()["path"], resources_.runtime().parent_path().string() + ":/usr/bin:/bin");
@@ -99,7 +100,7 @@ TEST_F(ManagerRun, ChattyChildOnBothStreamsDoesNotStall) {
     const chunk = "x".repeat(64 * 1024) + "\n";
     for (let i = 0; i < 64; i++) { process.stdout.write(chunk); process.stderr.write(chunk); }
     console.log('{"done": true}');)");
-  Result<Json> reply = run_manager({"status"});
+  Result<Json> reply = manager_.run({"status"});
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply.value(), Json({{"done", true}}));
 }
@@ -110,7 +111,7 @@ TEST_F(ManagerRun, RuntimeThatCannotStartIsNamed) {
   test::write_file(runtime, "not a program");
   ::chmod(runtime.c_str(), 0644);
   resources_.install_script("console.log('{}')");
-  Result<Json> reply = run_manager({"status"});
+  Result<Json> reply = manager_.run({"status"});
   ASSERT_FALSE(reply);
   EXPECT_TRUE(reply.error().starts_with("无法启动 roamdesk-ui-manager（" + runtime.string() + "）：")) << reply.error();
   EXPECT_GT(reply.error().size(), ("无法启动 roamdesk-ui-manager（" + runtime.string() + "）：").size());

@@ -23,14 +23,16 @@ class StandIn : public testing::TestWithParam<const char*> {
   }
   // Whatever a test left running ends here.
   void TearDown() override {
-    if (resources_) (void)run_manager({"stop"});
+    if (resources_) (void)manager_.run({"stop"});
   }
 
-  static Json run(const std::vector<std::string>& args) {
-    Result<Json> reply = run_manager(args);
+  Json run(const std::vector<std::string>& args) {
+    Result<Json> reply = manager_.run(args);
     EXPECT_TRUE(reply) << reply.error();
     return reply ? reply.value() : Json();
   }
+  WorkbenchManager manager_{platform()};
+
   Json config_file() const { return Json::parse(test::read_file(home_.path() / ".roamdesk" / "v2" / "config.json")); }
 
   test::TempHome home_;
@@ -128,7 +130,7 @@ TEST_P(StandIn, RecordsConsentPerBootAndTelemetry) {
 // starts the workbench); what a scan records survives the start around it.
 TEST_P(StandIn, OverlappingRunsKeepEachOthersRecords) {
   test::ScopedEnv download("RDK_MANAGER_DOWNLOAD_MS", "2000");
-  std::future<Result<Json>> started = std::async(std::launch::async, [] { return run_manager({"start"}); });
+  std::future<Result<Json>> started = std::async(std::launch::async, [this] { return manager_.run({"start"}); });
   bool downloading = false;
   for (int i = 0; i < 200 && !downloading; ++i) downloading = run({"status"}).contains("component");
   ASSERT_TRUE(downloading) << "the start never showed its download";
@@ -158,12 +160,12 @@ TEST_P(StandIn, FaultSwitchesFailAsTheRunnerReportsThem) {
   };
   for (const FaultCase& c : cases) {
     test::ScopedEnv fault("RDK_MANAGER_FAULT", c.fault);
-    Result<Json> reply = run_manager({c.command});
+    Result<Json> reply = manager_.run({c.command});
     ASSERT_FALSE(reply) << c.fault;
     EXPECT_EQ(reply.error(), c.error);
   }
   test::ScopedEnv other_command("RDK_MANAGER_FAULT", "start:exit");
-  EXPECT_TRUE(run_manager({"status"}));
+  EXPECT_TRUE(manager_.run({"status"}));
   EXPECT_EQ(run({"status"})["running"], false);  // the failed start left nothing behind
 }
 

@@ -158,7 +158,7 @@ TEST_F(FakeNodes, FindNodeReadsTheEnvironment) {
   test::ScopedEnv resources("ROAMDESK_RESOURCE_DIR", (dir_ / "no-runtime").string());
   const fs::path chosen = node("env", "22.0.0");
   test::ScopedEnv roamdesk_node("ROAMDESK_NODE", chosen.string());
-  EXPECT_EQ(find_node().value(), chosen);
+  EXPECT_EQ(find_node(node_places(platform()), versions_).value(), chosen);
 }
 
 struct MajorCase {

@@ -70,6 +70,7 @@ class KeptReplies : public testing::Test {
         if (fail_) return Failure{"工作台无响应"};
         return Json{{"run", runs_.size()}};
       },
+      .commands = [] { return WorkbenchCommands{}; },
       .now = [this] { return now_; },
   }};
   std::vector<std::string> runs_;
@@ -128,14 +129,14 @@ TEST(WorkbenchCommandCount, CountsEveryRunButStatusAndConfig) {
   test::TempHome home;
   test::ResourceDir resources;
   resources.install_script("console.log('{}')");
-  const WorkbenchCommands before = workbench_commands();
-  ASSERT_TRUE(run_manager({"status"}));
-  ASSERT_TRUE(run_manager({"config"}));
-  EXPECT_EQ(workbench_commands(), before);
+  WorkbenchManager manager{platform()};
+  ASSERT_TRUE(manager.run({"status"}));
+  ASSERT_TRUE(manager.run({"config"}));
+  EXPECT_EQ(manager.commands(), WorkbenchCommands{});
   for (auto args : {std::vector<std::string>{"start"}, {"stop"}, {"scan"}, {"telemetry", "on"}}) {
-    ASSERT_TRUE(run_manager(args));
+    ASSERT_TRUE(manager.run(args));
   }
-  EXPECT_EQ(workbench_commands(), (WorkbenchCommands{before.started + 4, before.ended + 4}));
+  EXPECT_EQ(manager.commands(), (WorkbenchCommands{4, 4}));
 }
 
 }  // namespace

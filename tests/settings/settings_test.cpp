@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/atomic_file.h"
+#include "settings/autostart.h"
 #include "settings/settings.h"
 #include "settings/settings_commands.h"
 #include "support/temp_home.h"
@@ -349,17 +350,23 @@ class FakeLoginItem : public Platform {
 class SettingsCommands : public Settings {
  protected:
   SettingsCommands() {
-    plug_settings_commands(surface, [this](bool visible) -> Status {
-      tray_changes.push_back(visible);
-      if (tray_fails) return Failure{"tray gone"};
-      return {};
-    }, login);
+    plug_settings_commands(surface, effects());
   }
 
   Result<Json> call(const std::string& name, const Json& args) {
     std::promise<Result<Json>> replied;
     ui.post([&] { surface.dispatch(name, args, [&](Result<Json> r) { replied.set_value(std::move(r)); }); });
     return replied.get_future().get();
+  }
+
+  // As the app's: start at login follows "autostart", the tray "trayVisible".
+  SettingEffects effects() {
+    return {{"autostart", [this](bool) { return sync_autostart(login); }},
+            {"trayVisible", [this](bool visible) -> Status {
+               tray_changes.push_back(visible);
+               if (tray_fails) return Failure{"tray gone"};
+               return {};
+             }}};
   }
 
   FakeLoginItem login;
@@ -432,6 +439,23 @@ TEST_F(SettingsCommands, FailuresKeepWhatWasWrittenBefore) {
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error(), "tray gone");
   EXPECT_FALSE(app_setting_bool("trayVisible"));
+}
+
+// The start takes the same route as a change: each effect gets the stored value.
+TEST_F(SettingsCommands, StartAppliesTheStoredValuesThroughTheEffects) {
+  apply_settings_at_start(effects());
+  EXPECT_EQ(tray_changes, std::vector<bool>{true});
+  EXPECT_TRUE(login.registered);
+
+  test::write_file(config(), R"({"appSettings": {"autostart": false, "trayVisible": false}})");
+  apply_settings_at_start(effects());
+  EXPECT_EQ(tray_changes, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(login.registered);
+
+  login.refuse = true;  // logged, and the other effects still run
+  login.registered = true;
+  apply_settings_at_start(effects());
+  EXPECT_EQ(tray_changes, (std::vector<bool>{true, false, false}));
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ class BridgeTest : public testing::Test {
                 }};
 
   void SetUp() override {
-    plug_settings_commands(surface, [](bool) { return Status(); });
+    plug_settings_commands(surface, {});
   }
 
   // Sends one message text on the UI thread and waits for its reply.

@@ -95,7 +95,7 @@ TrayStateArgs tray_args(const char* state, const char* text, bool connected, boo
   TrayStateArgs args;
   args.state = state;
   args.status_text = text;
-  args.connected = connected;
+  args.data_plane_up = connected;
   args.daemon_ok = daemon_ok;
   return args;
 }

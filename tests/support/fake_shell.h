@@ -96,6 +96,10 @@ class FakeShell : public AppShell {
     return {};
   }
   ConsoleWindow& console() override { return console_window; }
+  Status set_tray_visible(bool visible) override {
+    record(std::string("set_tray_visible ") + (visible ? "true" : "false"));
+    return {};
+  }
   void quit() override { record("quit"); }
 
   std::vector<std::string> recorded() {

@@ -39,12 +39,13 @@ void print(const char* scenario, Figures f) {
 // One manager run timed as find_node, then the whole run minus that search.
 Figures measure(int runs) {
   Figures f;
+  rdk::manager::WorkbenchManager manager{rdk::platform()};
   for (int i = 0; i < runs; ++i) {
     auto start = Clock::now();
-    auto node = rdk::manager::find_node();
+    auto node = rdk::manager::find_node(manager.node_places(), manager.node_versions());
     const double discovery = ms_since(start);
     start = Clock::now();
-    auto reply = rdk::manager::run_manager({"status"});
+    auto reply = manager.run({"status"});
     const double whole = ms_since(start);
     if (!node || !reply) {
       std::fprintf(stderr, "manager run failed: %s\n", node ? reply.error().c_str() : node.error().c_str());

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "core/atomic_file.h"
+#include "core/os_error.h"
 #include "core/utf8_text.h"
 #include "platform/process.h"
 #include "texts.h"

@@ -10,6 +10,7 @@
 
 #include "build_settings.h"
 #include "core/atomic_file.h"
+#include "core/os_error.h"
 #include "core/environment.h"
 #include "core/g_ptr.h"
 

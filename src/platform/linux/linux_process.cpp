@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
+
+#include "core/os_error.h"
+#include "core/file_descriptor.h"
 
 extern char** environ;
 
@@ -26,41 +28,15 @@ using std::chrono::milliseconds;
 // checking this often.
 constexpr milliseconds kExitCheckTick{10};
 
-std::string system_text(int error) { return std::generic_category().message(error); }
-
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 struct Pipe {
-  Fd read;
-  Fd write;
+  FileDescriptor read;
+  FileDescriptor write;
 };
 
 Result<Pipe> make_pipe() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return Failure{system_text(errno)};
-  return Pipe{Fd(fds[0]), Fd(fds[1])};
+  if (::pipe2(fds, O_CLOEXEC) != 0) return Failure{os_error_text(errno)};
+  return Pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
 }
 
 // A NULL-terminated char* array over `items`, valid while `items` lives.
@@ -73,8 +49,8 @@ std::vector<char*> c_array(const std::vector<std::string>& items) {
 
 struct Spawned {
   pid_t pid;
-  Fd out;
-  Fd err;
+  FileDescriptor out;
+  FileDescriptor err;
 };
 
 // Stdin is a pipe whose writing end is closed at once: the child reads an empty
@@ -98,8 +74,8 @@ Result<Spawned> spawn(const ProcessRequest& request) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in.value().read.get(), STDIN_FILENO);
   if (request.stdout_fd) posix_spawn_file_actions_adddup2(&actions, *request.stdout_fd, STDOUT_FILENO);
-  if (out.write.open()) posix_spawn_file_actions_adddup2(&actions, out.write.get(), STDOUT_FILENO);
-  if (err.write.open()) posix_spawn_file_actions_adddup2(&actions, err.write.get(), STDERR_FILENO);
+  if (out.write.is_open()) posix_spawn_file_actions_adddup2(&actions, out.write.get(), STDOUT_FILENO);
+  if (err.write.is_open()) posix_spawn_file_actions_adddup2(&actions, err.write.get(), STDERR_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
   // The app's threads may block or ignore signals; the child starts with neither.
@@ -127,7 +103,7 @@ Result<Spawned> spawn(const ProcessRequest& request) {
                                    request.env ? envp.data() : environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return Failure{system_text(error)};
+  if (error != 0) return Failure{os_error_text(error)};
   return Spawned{pid, std::move(out.read), std::move(err.read)};
 }
 
@@ -142,7 +118,7 @@ void trim_to_cap(std::string& buffer) {
 }
 
 // One read from a ready pipe; closes it at its end.
-void read_once(Fd& fd, std::string& into) {
+void read_once(FileDescriptor& fd, std::string& into) {
   char chunk[64 * 1024];
   ssize_t n;
   do {
@@ -183,9 +159,9 @@ int poll_timeout(std::optional<Clock::time_point> until, bool tick) {
 // Reads both pipes until the child has exited and the pipes are at their end or
 // the drain grace after the exit has passed; kills the group at the deadline.
 ProcessExit collect(Spawned& child, std::optional<milliseconds> deadline) {
-  Fd exit_fd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0)));
-  for (const Fd* pipe : {&child.out, &child.err}) {
-    if (pipe->open()) ::fcntl(pipe->get(), F_SETFL, O_NONBLOCK);
+  FileDescriptor exit_fd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0)));
+  for (const FileDescriptor* pipe : {&child.out, &child.err}) {
+    if (pipe->is_open()) ::fcntl(pipe->get(), F_SETFL, O_NONBLOCK);
   }
   std::optional<Clock::time_point> kill_at;
   if (deadline) kill_at = Clock::now() + *deadline;
@@ -201,11 +177,11 @@ ProcessExit collect(Spawned& child, std::optional<milliseconds> deadline) {
       exit.timed_out = true;
     }
     if (reaped.ended && !drain_until) drain_until = Clock::now() + kOutputDrainGrace;
-    if (drain_until && (Clock::now() >= *drain_until || (!child.out.open() && !child.err.open()))) break;
+    if (drain_until && (Clock::now() >= *drain_until || (!child.out.is_open() && !child.err.is_open()))) break;
 
     pollfd fds[] = {{child.out.get(), POLLIN, 0}, {child.err.get(), POLLIN, 0},
                     {reaped.ended ? -1 : exit_fd.get(), POLLIN, 0}};
-    const bool tick = !reaped.ended && !exit_fd.open();
+    const bool tick = !reaped.ended && !exit_fd.is_open();
     if (::poll(fds, 3, poll_timeout(drain_until ? drain_until : kill_at, tick)) <= 0) continue;
     if (fds[0].revents) read_once(child.out, exit.out);
     if (fds[1].revents) read_once(child.err, exit.err);

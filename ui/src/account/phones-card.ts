@@ -1,6 +1,6 @@
 import * as texts from "../generated/texts";
 import { errorText } from "../runtime/bridge";
-import { setText, setVisible } from "../runtime/elements";
+import { drawList, setText, setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
 import { initialPhonesCard, joinedText, phoneName, type PhoneList } from "../model/phones";
 import { readActivePhones } from "./phones-backend";
@@ -51,18 +51,12 @@ function phoneRow(doc: Document, name: string, joined: string): HTMLElement {
   return row;
 }
 
-// The rows last drawn, so that an unchanged list is not rebuilt at every redraw.
-const drawnRows = new WeakMap<Panel, string>();
-
 function renderPhoneList(p: Panel, now: number): void {
   const { list } = p.vm.phones;
   const doc = p.el.phoneList.ownerDocument;
   const locale = doc.documentElement.lang || "zh-CN";
   const rows = (list.state === "read" ? list.phones : []).map((phone) => [phoneName(phone.label), joinedText(phone.joinedAt, now, locale)]);
-  const key = JSON.stringify(rows);
-  if (drawnRows.get(p) === key) return;
-  drawnRows.set(p, key);
-  p.el.phoneList.replaceChildren(...rows.map(([name, joined]) => phoneRow(doc, name, joined)));
+  drawList(p.el.phoneList, rows, () => rows.map(([name, joined]) => phoneRow(doc, name, joined)));
 }
 
 export function renderPhonesCard(p: Panel): void {

@@ -1,4 +1,4 @@
-import { invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
 import type { Panel } from "../runtime/panel";
 import { refreshWorkbench } from "../polls/refresh";
 import { accountTelemetryOptIn } from "../session/account-telemetry";
@@ -11,7 +11,7 @@ export async function syncTelemetryFromAccount(p: Panel): Promise<void> {
   const config = p.vm.workbenchConfig;
   if (config && Boolean(config.telemetryOptIn) !== account) {
     try {
-      await invoke("console_set_telemetry", { enabled: account });
+      await commands.console_set_telemetry({ enabled: account });
       await refreshWorkbench(p);
     } catch {
       // The workbench keeps its setting.

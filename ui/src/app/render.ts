@@ -18,7 +18,7 @@ import { setText, setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
 import { renderPages } from "../runtime/pages";
 import { platformTexts } from "../runtime/platform";
-import { computeStatus, statusSubLine } from "../model/status";
+import { computeStatus, dataPlaneRuns, statusSubLine } from "../model/status";
 import { compareVersions } from "../model/versions";
 import { renderDoctor } from "../workbench/doctor";
 import { renderProviders } from "../workbench/providers";
@@ -48,10 +48,6 @@ export function renderAccount(p: Panel): void {
   renderQrArea(p);
 }
 
-function transportRunning(p: Panel): boolean {
-  return p.vm.daemonReachable && p.vm.daemonStatus?.transport?.running === true;
-}
-
 export function renderStatus(p: Panel): void {
   const { vm, el } = p;
   const status = computeStatus(vm, Date.now());
@@ -60,7 +56,7 @@ export function renderStatus(p: Panel): void {
   setText(el.statusSub, statusSubLine(vm.daemonStatus));
 
   el.connect.disabled = vm.busy || !vm.daemonReachable;
-  if (!vm.busy) setText(el.connect, transportRunning(p) ? texts.disconnect() : texts.connect());
+  if (!vm.busy) setText(el.connect, dataPlaneRuns(p.vm) ? texts.disconnect() : texts.connect());
   else if (vm.busyText !== null) setText(el.connect, vm.busyText);
 
   setVisible(el.daemonBanner, !vm.daemonReachable);

@@ -4,6 +4,7 @@ import { listen } from "../runtime/bridge";
 import type { Panel } from "../runtime/panel";
 import { joiningFlight } from "../runtime/single-flight";
 import { keepSessionAlive } from "../session/keep-alive";
+import { dataPlaneRuns } from "../model/status";
 
 // After a sleep or a change of network everything shown may be out of date. The app says so
 // ("system-changed": "sleep", "wake" or "network") and the panel looks again at once instead of
@@ -13,10 +14,6 @@ import { keepSessionAlive } from "../session/keep-alive";
 // and is off now. The regular timers go on as they were.
 
 const ranBeforeSleep = new WeakMap<Panel, boolean>();
-
-function dataPlaneRuns(p: Panel): boolean {
-  return p.vm.daemonReachable && p.vm.daemonStatus?.transport?.running === true;
-}
 
 interface Wish {
   reconnect: boolean;
@@ -43,11 +40,11 @@ const lookAgain = joiningFlight(
 export function subscribeSystemChanges(p: Panel): void {
   listen("system-changed", (payload) => {
     if (payload === "sleep") {
-      ranBeforeSleep.set(p, dataPlaneRuns(p));
+      ranBeforeSleep.set(p, dataPlaneRuns(p.vm));
       return;
     }
     // Without word of the sleep (no logind), the wake is told before the first poll after it answers.
-    const reconnect = payload === "wake" && (ranBeforeSleep.get(p) ?? dataPlaneRuns(p));
+    const reconnect = payload === "wake" && (ranBeforeSleep.get(p) ?? dataPlaneRuns(p.vm));
     ranBeforeSleep.delete(p);
     void lookAgain(p, { reconnect });
   }).catch(() => {});

@@ -1,6 +1,6 @@
-import { invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
 import type { Panel } from "../runtime/panel";
-import { computeStatus } from "../model/status";
+import { computeStatus, dataPlaneRuns } from "../model/status";
 import { linkEndsAsked } from "../runtime/link-ends";
 
 const lastTrayPush = new WeakMap<Panel, string>();
@@ -14,7 +14,7 @@ export function pushTrayState(p: Panel): void {
   const tray = {
     state: status.key,
     statusText: status.text,
-    connected: vm.daemonReachable && vm.daemonStatus?.transport?.running === true,
+    connected: dataPlaneRuns(vm),
     daemonOk: vm.daemonReachable,
     desktopNotices: vm.desktopNotices,
     trayShowsState: vm.trayShowsState,
@@ -23,5 +23,5 @@ export function pushTrayState(p: Panel): void {
   const push = JSON.stringify(tray);
   if (lastTrayPush.get(p) === push) return;
   lastTrayPush.set(p, push);
-  invoke("update_tray", tray).catch(() => lastTrayPush.delete(p));
+  commands.update_tray(tray).catch(() => lastTrayPush.delete(p));
 }

@@ -1,6 +1,7 @@
 import { boundToAnAccount } from "../model/rebind";
 import type { Panel } from "../runtime/panel";
 import { connectFlow } from "./connect-flow";
+import { dataPlaneRuns } from "../model/status";
 
 // A daemon that already belongs to an account network but whose data plane is off is connected,
 // as at start-up; such a connect never opens the console window. A daemon bound to an account is
@@ -10,7 +11,7 @@ import { connectFlow } from "./connect-flow";
 export async function connectIfOff(p: Panel): Promise<void> {
   const { vm } = p;
   const network = vm.daemonStatus?.network;
-  if (!vm.daemonReachable || !network || vm.daemonStatus?.transport?.running === true) return;
+  if (!vm.daemonReachable || !network || dataPlaneRuns(vm)) return;
   if (!vm.signedInEmail && boundToAnAccount(network.authBound, network.uid)) return;
   await connectFlow(p, false);
 }

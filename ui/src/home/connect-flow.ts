@@ -1,6 +1,7 @@
 import * as texts from "../generated/texts";
 import { setBusy } from "./busy";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import { localConsoleUrl } from "../model/connection-info";
 import { startFastPoll, stopFastPoll } from "../polls/fast-poll";
 import type { Panel } from "../runtime/panel";
@@ -12,13 +13,10 @@ import { turnsOf } from "./turns";
 import { isComponentFailure, takeAdminPassword } from "./workbench-start";
 import { requestProviderScan } from "../polls/provider-scan";
 import { noteLinkEndAsked } from "../runtime/link-ends";
+import { present } from "../model/present";
 
 // Connect: start the data plane, then the workbench (and, when the user asked, its window).
 // Disconnect: stop the workbench, then the data plane.
-
-function present(text: unknown): string | null {
-  return typeof text === "string" && text !== "" ? text : null;
-}
 
 // Starts a connect's or a disconnect's turn; an earlier connect still at work gives up its later steps.
 function takeTurn(p: Panel, connect: boolean): number {
@@ -48,7 +46,7 @@ export async function connectFlow(p: Panel, userInitiated: boolean): Promise<voi
 }
 
 async function connect(p: Panel, userInitiated: boolean, turn: number): Promise<void> {
-  const reply = await invoke<ConnectReply | null>("daemon_connect");
+  const reply = await commands.daemon_connect<ConnectReply | null>();
   const error = present(reply?.error);
   if (error) {
     p.vm.connectStartedAt = null;
@@ -67,7 +65,7 @@ async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean, turn
   let reply: ConsoleStartReply | null = null;
   let failure: string | null = null;
   try {
-    reply = await invoke<ConsoleStartReply | null>("console_start");
+    reply = await commands.console_start<ConsoleStartReply | null>();
   } catch (reason) {
     failure = errorText(reason);
   }
@@ -79,7 +77,7 @@ async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean, turn
       await refreshWorkbench(p);
       // Only a connect the user asked for opens a window; the start-up auto-connect never does.
       if (userInitiated && p.vm.autoOpenConsole && turnsOf(p).turn === turn) {
-        invoke("console_open", { url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) =>
+        commands.console_open({ url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) =>
           p.showToast(texts.open_workbench_failed({ error: errorText(reason) })),
         );
       }
@@ -104,7 +102,7 @@ async function startWorkbenchAfterConnect(p: Panel, userInitiated: boolean, turn
 async function afterSupersededStart(p: Panel, started: boolean): Promise<void> {
   if (turnsOf(p).connect) return;
   stopFastPoll(p);
-  if (started) await invoke("console_stop").catch(() => {});
+  if (started) await commands.console_stop().catch(() => {});
   await refreshWorkbench(p);
 }
 
@@ -115,12 +113,12 @@ export async function disconnectFlow(p: Panel): Promise<void> {
   p.vm.connectStartedAt = null;
   setBusy(p, true, texts.disconnecting());
   try {
-    await invoke("console_stop");
+    await commands.console_stop();
   } catch (reason) {
     p.showToast(texts.stop_workbench_failed({ error: errorText(reason) }));
   }
   try {
-    await invoke("daemon_disconnect");
+    await commands.daemon_disconnect();
   } catch (reason) {
     p.showToast(texts.disconnect_failed({ error: errorText(reason) }));
   }

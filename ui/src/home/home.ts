@@ -1,11 +1,13 @@
 import * as texts from "../generated/texts";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import { connectFlow, disconnectFlow } from "./connect-flow";
 import { withBusyButton } from "../runtime/busy-button";
 import { localConsoleUrl } from "../model/connection-info";
 import type { Panel } from "../runtime/panel";
 import { refreshDaemonStatus } from "../polls/refresh";
 import { requestProviderScan } from "../polls/provider-scan";
+import { dataPlaneRuns } from "../model/status";
 
 // Handlers of the home page: the connect button, the daemon banners and the connection card.
 
@@ -21,7 +23,7 @@ async function installDaemon(p: Panel, { button, runningText, doneToast, idleTex
     button,
     async () => {
       try {
-        await invoke("install_daemon");
+        await commands.install_daemon();
         p.showToast(doneToast);
       } catch (reason) {
         p.showToast(errorText(reason));
@@ -33,15 +35,14 @@ async function installDaemon(p: Panel, { button, runningText, doneToast, idleTex
 }
 
 function connectOrDisconnect(p: Panel): void {
-  const running = p.vm.daemonReachable && p.vm.daemonStatus?.transport?.running === true;
-  void (running ? disconnectFlow(p) : connectFlow(p, true));
+  void (dataPlaneRuns(p.vm) ? disconnectFlow(p) : connectFlow(p, true));
 }
 
 // The row shows the address alone; the console gets it with the auto-login ticket.
 function openLocalUrl(p: Panel): void {
   if (p.el.localUrl.disabled) return;
   void requestProviderScan(p);
-  invoke("console_open", { url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) => p.showToast(texts.open_workbench_failed({ error: errorText(reason) })));
+  commands.console_open({ url: localConsoleUrl(p.vm.workbenchConfig) }).catch((reason) => p.showToast(texts.open_workbench_failed({ error: errorText(reason) })));
 }
 
 export function wireHome(p: Panel): void {

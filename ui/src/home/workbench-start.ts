@@ -1,12 +1,14 @@
 import * as texts from "../generated/texts";
 import { setBusy } from "./busy";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import { startFastPoll, stopFastPoll } from "../polls/fast-poll";
 import type { Panel } from "../runtime/panel";
 import { probeFda } from "../polls/fda-probe";
 import type { ConsoleStartReply } from "../model/records";
 import { refreshWorkbench } from "../polls/refresh";
 import { turnsOf } from "./turns";
+import { dataPlaneRuns } from "../model/status";
 
 // A data plane that runs without a ready workbench gets the workbench started once per page life.
 
@@ -42,8 +44,7 @@ function shouldAutoStart(p: Panel): boolean {
     !vm.connectStartPending &&
     // After the user's disconnect a status read before it may still show the data plane running.
     (turnsOf(p).turn === 0 || turnsOf(p).connect) &&
-    vm.daemonReachable &&
-    vm.daemonStatus?.transport?.running === true &&
+    dataPlaneRuns(vm) &&
     !workbenchReady
   );
 }
@@ -56,7 +57,7 @@ export async function autoStartWorkbench(p: Panel): Promise<void> {
   setBusy(p, true);
   startFastPoll(p);
   try {
-    takeAdminPassword(p, await invoke<ConsoleStartReply | null>("console_start"));
+    takeAdminPassword(p, await commands.console_start<ConsoleStartReply | null>());
     p.showToast(texts.workbench_auto_started());
   } catch (reason) {
     const error = errorText(reason);

@@ -1,9 +1,10 @@
+import { present } from "./present";
+
 // Whether the daemon must be bound to the signed-in account again before a connect.
 // Texts are trimmed; an empty text counts as absent.
 
-function present(text: string | null | undefined): string | null {
-  const trimmed = text?.trim();
-  return trimmed ? trimmed : null;
+function trimmedPresent(text: string | null | undefined): string | null {
+  return present(text?.trim());
 }
 
 export function needsRebind(
@@ -12,11 +13,11 @@ export function needsRebind(
   daemonUid: string | null | undefined,
   appUid: string | null | undefined,
 ): boolean {
-  if (!present(appEmail)) return false;
+  if (!trimmedPresent(appEmail)) return false;
   if (daemonAuthBound === false) return true;
-  const daemon = present(daemonUid);
+  const daemon = trimmedPresent(daemonUid);
   if (daemon) {
-    const app = present(appUid);
+    const app = trimmedPresent(appUid);
     return app !== null && app !== daemon;
   }
   return false;
@@ -24,5 +25,5 @@ export function needsRebind(
 
 // Whether the daemon holds a binding to some account: a connect would run the data plane for it.
 export function boundToAnAccount(daemonAuthBound: boolean | null | undefined, daemonUid: string | null | undefined): boolean {
-  return daemonAuthBound === true || present(daemonUid) !== null;
+  return daemonAuthBound === true || trimmedPresent(daemonUid) !== null;
 }

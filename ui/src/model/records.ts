@@ -2,6 +2,7 @@
 // (`readReply`, called by the bridge). They come through the native side unchanged from the daemon
 // and the workbench manager, so any member may be missing or of another type: the reader keeps
 // only the members of the declared types, and every member may be missing.
+import type { CommandName } from "../generated/command-names";
 
 export interface DaemonStatus {
   version?: string;
@@ -200,7 +201,7 @@ const appSettings: ShapeOf<AppSettings> = {
 };
 
 // The replies read as records, by command; the others are used for their outcome alone.
-const replies: Record<string, Shape> = {
+const replies: Partial<Record<CommandName, Shape>> = {
   daemon_status: daemonStatus,
   daemon_connect: { error: "text", hint: "text", already: "boolean" } satisfies ShapeOf<ConnectReply>,
   daemon_doctor: {
@@ -247,6 +248,7 @@ function conform(value: unknown, shape: Shape): unknown {
 // A command's reply as its record (null when the reply is no record at all); the replies of
 // commands without a record pass as they came.
 export function readReply(command: string, reply: unknown): unknown {
-  if (!Object.hasOwn(replies, command)) return reply;
-  return conform(reply, replies[command]) ?? null;
+  const shape = Object.hasOwn(replies, command) ? replies[command as CommandName] : undefined;
+  if (!shape) return reply;
+  return conform(reply, shape) ?? null;
 }

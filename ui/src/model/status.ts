@@ -18,6 +18,18 @@ export interface StatusInputs {
   connectStartedAt: number | null;
 }
 
+type DaemonInputs = Pick<StatusInputs, "daemonReachable" | "daemonStatus">;
+
+// The data plane runs: the daemon answers and says its transport runs.
+export function dataPlaneRuns(inputs: DaemonInputs): boolean {
+  return inputs.daemonReachable && inputs.daemonStatus?.transport?.running === true;
+}
+
+// The account network of a running data plane, the only one a phone can join through the code.
+export function runningNetwork(inputs: DaemonInputs): NonNullable<DaemonStatus["network"]> | null {
+  return dataPlaneRuns(inputs) ? (inputs.daemonStatus?.network ?? null) : null;
+}
+
 // A workbench component download counts only while its last report is at most 15 s old.
 const PROGRESS_FRESH_MS = 15_000;
 

@@ -1,6 +1,6 @@
 import { rebindForCode } from "../session/rebinds";
 import { holdFreshTicket, stopPairing, type PairingPanel } from "./login-qr";
-import { pairingNetwork } from "./qr-view";
+import { runningNetwork } from "../model/status";
 
 // What follows a change of the daemon or of the account for the login code: no ticket while there
 // is no data plane, nobody is signed in or the daemon's login lapses; otherwise a ticket (after
@@ -14,7 +14,7 @@ export async function keepPairing(p: PairingPanel): Promise<void> {
 
 async function pair(p: PairingPanel): Promise<void> {
   const { vm } = p;
-  const network = pairingNetwork(vm);
+  const network = runningNetwork(vm);
   if (!network) return stopPairing(p);
   // Just after a phone joined, the area tells so and holds no ticket.
   if (Date.now() < vm.pairing.qrQuietUntil) return;

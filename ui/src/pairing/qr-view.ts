@@ -1,5 +1,5 @@
 import * as texts from "../generated/texts";
-import type { DaemonStatus } from "../model/records";
+import { runningNetwork } from "../model/status";
 import type { ViewModel } from "../runtime/state";
 import { loginQrPayload } from "./payload";
 
@@ -12,18 +12,9 @@ export type QrAreaView =
   | { kind: "gate"; text: string | null; email: string | null }
   | { kind: "code"; payload: string | null };
 
-type Network = NonNullable<DaemonStatus["network"]>;
-
-// The account network of a running data plane, the only one a phone can join through the code.
-export function pairingNetwork(vm: ViewModel): Network | null {
-  const status = vm.daemonStatus;
-  if (!vm.daemonReachable || status?.transport?.running !== true) return null;
-  return status.network ?? null;
-}
-
 export function qrAreaView(vm: ViewModel, now: number, baseUrl: string): QrAreaView {
   const { pairing } = vm;
-  if (!pairingNetwork(vm)) return { kind: "hint", text: texts.qr_hint_connect() };
+  if (!runningNetwork(vm)) return { kind: "hint", text: texts.qr_hint_connect() };
   if (now < pairing.qrQuietUntil) return { kind: "hint", text: texts.phone_joined_hint({ phone: pairing.joinedPhone }) };
   if (!vm.signedInEmail) return { kind: "gate", text: null, email: null };
   if (vm.daemonBindingLapses) return { kind: "gate", text: texts.sign_in_again(), email: vm.signedInEmail };

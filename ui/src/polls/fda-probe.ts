@@ -1,17 +1,19 @@
 import * as texts from "../generated/texts";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import { fdaStateFrom, manualProbeToast } from "../model/fda";
 import type { FdaProbeReply } from "../model/records";
 import type { Panel } from "../runtime/panel";
 import { singleFlight } from "../runtime/single-flight";
+import { present } from "../model/present";
 
 // Asks the app whether the panel has Full Disk Access; only a probe the user asked for says how it went.
 async function runProbe(p: Panel, manual: boolean): Promise<void> {
   let detail: string | undefined;
   try {
-    const reply = await invoke<FdaProbeReply | null>("probe_full_disk_access");
+    const reply = await commands.probe_full_disk_access<FdaProbeReply | null>();
     p.vm.fdaState = fdaStateFrom(reply?.fda);
-    detail = typeof reply?.detail === "string" && reply.detail !== "" ? reply.detail : undefined;
+    detail = present(reply?.detail) ?? undefined;
     if (manual) p.showToast(manualProbeToast(p.vm.fdaState, detail));
   } catch (reason) {
     p.vm.fdaState = "unknown";

@@ -1,5 +1,6 @@
 import * as texts from "../generated/texts";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import type { Panel } from "../runtime/panel";
 import { platformTexts } from "../runtime/platform";
 import { singleFlight } from "../runtime/single-flight";
@@ -16,7 +17,7 @@ const scanOnce = singleFlight(async (p: Panel): Promise<void> => {
   const asks = platformTexts().providerConsent;
   if (asks) p.showToast(texts.provider_scan_ask());
   try {
-    const reply = await invoke<ScanReply | null>("console_scan");
+    const reply = await commands.console_scan<ScanReply | null>();
     if (asks) {
       p.showToast(
         reply?.granted === true ? texts.provider_scan_allowed() : texts.provider_scan_not_allowed(),

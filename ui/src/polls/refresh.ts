@@ -1,4 +1,5 @@
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import type { Panel } from "../runtime/panel";
 import { singleFlight } from "../runtime/single-flight";
 import type { DaemonStatus, WorkbenchConfig, WorkbenchStatus } from "../model/records";
@@ -9,7 +10,7 @@ import type { DaemonStatus, WorkbenchConfig, WorkbenchStatus } from "../model/re
 
 export async function refreshDaemonStatus(p: Pick<Panel, "vm" | "changes">): Promise<void> {
   try {
-    p.vm.daemonStatus = await invoke<DaemonStatus>("daemon_status");
+    p.vm.daemonStatus = await commands.daemon_status<DaemonStatus>();
     p.vm.daemonReachable = true;
   } catch {
     p.vm.daemonReachable = false;
@@ -20,8 +21,8 @@ export async function refreshDaemonStatus(p: Pick<Panel, "vm" | "changes">): Pro
 
 export async function refreshWorkbench(p: Panel): Promise<void> {
   try {
-    const status = await invoke<WorkbenchStatus>("console_status");
-    const config = await invoke<WorkbenchConfig>("console_config");
+    const status = await commands.console_status<WorkbenchStatus>();
+    const config = await commands.console_config<WorkbenchConfig>();
     p.vm.workbenchStatus = status;
     p.vm.workbenchConfig = config;
     p.vm.workbenchError = null;

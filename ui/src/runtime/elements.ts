@@ -115,3 +115,14 @@ export function setText(element: HTMLElement, text: string): void {
 export function setVisible(element: HTMLElement, visible: boolean): void {
   if (element.hidden === visible) element.hidden = !visible;
 }
+
+const drawnLists = new WeakMap<HTMLElement, string>();
+
+// A list's rows are rebuilt only when what they show changed, so an unchanged list keeps its
+// selection and focus through the polls' redraws.
+export function drawList(list: HTMLElement, shown: unknown, rows: (doc: Document) => Node[]): void {
+  const key = JSON.stringify(shown);
+  if (drawnLists.get(list) === key) return;
+  drawnLists.set(list, key);
+  list.replaceChildren(...rows(list.ownerDocument));
+}

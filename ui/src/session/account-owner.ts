@@ -9,6 +9,7 @@ import { bindDaemon, restartRunningDataPlane } from "./daemon-binding";
 import { forgetDaemonSession, mintDaemonSessionPatiently, storeDaemonSession, type DaemonSession } from "./daemon-session";
 import { accountSignIn, endEverySession, endPanelSession, forgetPanelSession, sessionToEnd, storedUser } from "./panel-session";
 import { readUnendedSessions, storeUnendedSessions } from "./unended-store";
+import { present } from "../model/present";
 
 // Who is signed in, and the sessions sign-outs left alive: sign-in, sign-out and its retry run
 // here, in the account's lane, and only here do they change. Each step that stores, binds,
@@ -19,7 +20,7 @@ export type AccountPanel = Panel;
 // The first candidate that is not empty after trimming, trimmed.
 export function firstPresent(...candidates: (string | null | undefined)[]): string | null {
   for (const candidate of candidates) {
-    const trimmed = candidate?.trim();
+    const trimmed = present(candidate?.trim());
     if (trimmed) return trimmed;
   }
   return null;

@@ -1,9 +1,10 @@
 import * as texts from "../generated/texts";
-import { invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
 import type { Panel } from "../runtime/panel";
 import { loadDaemonSession, storeDaemonSession } from "./daemon-session";
 import { sessionAccessToken, sessionUserId } from "./panel-session";
 import { noteLinkEndAsked } from "../runtime/link-ends";
+import { present } from "../model/present";
 
 // Hands the daemon tokens of the signed-in account: its own session while the daemon does not
 // hold it yet (after that the stored copy keeps no refresh token), else an access token of the
@@ -16,16 +17,16 @@ export async function bindDaemonToAccount(current: () => boolean = () => true): 
     // The stored copy drops the refresh token as it is sent, whatever the reply: the daemon may take
     // the tokens and its reply still be lost. So it goes only to a daemon that answers; while none
     // does, it stays here for a later binding.
-    await invoke("daemon_status");
+    await commands.daemon_status();
     if (!current()) return null;
     storeDaemonSession({ ...daemonSession, refreshToken: null });
-    await invoke("daemon_bind_auth", { accessToken: daemonSession.accessToken, refreshToken: daemonSession.refreshToken });
+    await commands.daemon_bind_auth({ accessToken: daemonSession.accessToken, refreshToken: daemonSession.refreshToken });
     return true;
   }
   const accessToken = await sessionAccessToken();
   if (!current()) return null;
   if (!accessToken) throw new Error(texts.sign_in_unavailable());
-  await invoke("daemon_bind_auth", { accessToken, refreshToken: null });
+  await commands.daemon_bind_auth({ accessToken, refreshToken: null });
   return false;
 }
 
@@ -41,8 +42,9 @@ export async function bindDaemon(p: Pick<Panel, "vm">, current: () => boolean = 
 export async function restartRunningDataPlane(p: Pick<Panel, "vm">): Promise<void> {
   if (p.vm.daemonStatus?.transport?.running === true) {
     noteLinkEndAsked(p);
-    await invoke("daemon_disconnect").catch(() => {});
-    const reply = await invoke<{ error?: unknown } | null>("daemon_connect");
-    if (typeof reply?.error === "string" && reply.error !== "") throw new Error(reply.error);
+    await commands.daemon_disconnect().catch(() => {});
+    const reply = await commands.daemon_connect<{ error?: unknown } | null>();
+    const error = present(reply?.error);
+    if (error) throw new Error(error);
   }
 }

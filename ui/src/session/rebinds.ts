@@ -1,7 +1,9 @@
 import * as texts from "../generated/texts";
-import { errorText, invoke, reportWarning } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText, reportWarning } from "../runtime/bridge";
 import type { DaemonStatus } from "../model/records";
 import { boundToAnAccount, needsRebind } from "../model/rebind";
+import { runningNetwork } from "../model/status";
 import { refreshDaemonStatus } from "../polls/refresh";
 import { inLane, type Operation } from "./account-lane";
 import type { Panel } from "../runtime/panel";
@@ -13,7 +15,6 @@ import { sessionUserId } from "./panel-session";
 // a connect (the user's, the start-up's, a wake's), the QR area's once per page life, and the
 // hand-over of a session minted for the daemon while it did not answer.
 
-type Network = NonNullable<DaemonStatus["network"]>;
 type AccountPanel = Pick<Panel, "vm" | "changes" | "showToast">;
 
 // Before a connect: binds the daemon to the signed-in account when it belongs to none or to
@@ -28,7 +29,7 @@ async function runRebindForConnect(p: AccountPanel, op: Operation, automatic: bo
     const network = p.vm.daemonStatus?.network;
     return !automatic || !boundToAnAccount(network?.authBound, network?.uid);
   }
-  const status = await invoke<DaemonStatus | null>("daemon_status").catch(() => null);
+  const status = await commands.daemon_status<DaemonStatus | null>().catch(() => null);
   const appUid = await sessionUserId().catch(() => null);
   const needed = needsRebind(p.vm.signedInEmail, status?.network?.authBound, status?.network?.uid, appUid) || daemonSessionPending(appUid);
   if (!op.current()) return false;
@@ -40,12 +41,6 @@ async function runRebindForConnect(p: AccountPanel, op: Operation, automatic: bo
 
 const codeRebindTried = new WeakSet<AccountPanel>();
 
-// The account network of a running data plane, the only one a phone can join through the code.
-function runningNetwork(p: AccountPanel): Network | null {
-  const status = p.vm.daemonStatus;
-  return p.vm.daemonReachable && status?.transport?.running === true ? (status.network ?? null) : null;
-}
-
 // The QR area's: binds the daemon to the signed-in account when it belongs to another one or to
 // none, at most once per page life. True when it did (the status refresh it ends with brings the
 // next reaction). Asked during a sign-in, it runs after it and finds the daemon bound.
@@ -54,7 +49,7 @@ export function rebindForCode(p: AccountPanel): Promise<boolean> {
 }
 
 async function runRebindForCode(p: AccountPanel, op: Operation): Promise<boolean> {
-  const network = runningNetwork(p);
+  const network = runningNetwork(p.vm);
   if (codeRebindTried.has(p) || !network || !p.vm.signedInEmail || p.vm.daemonBindingLapses) return false;
   const appUid = network.uid ? await sessionUserId().catch(() => null) : null;
   if (!op.current() || codeRebindTried.has(p)) return false;

@@ -1,5 +1,6 @@
 import * as texts from "../generated/texts";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import { setText, setVisible } from "../runtime/elements";
 import { FDA_REMINDER_INTERVAL_MS, fdaStateLine, shouldRemindFda } from "../model/fda";
 import { probeFda } from "../polls/fda-probe";
@@ -27,7 +28,7 @@ export function checkFdaReminder(p: Panel): void {
 }
 
 function openFdaSettings(p: Panel): void {
-  invoke("open_fda_settings").catch((reason) => p.showToast(errorText(reason)));
+  commands.open_fda_settings().catch((reason) => p.showToast(errorText(reason)));
 }
 
 async function recheck(p: Panel): Promise<void> {
@@ -35,7 +36,7 @@ async function recheck(p: Panel): Promise<void> {
     p.el.permRecheck,
     async () => {
       // A workbench that fails to start does not keep the probe from running.
-      await invoke("console_start").catch(() => {});
+      await commands.console_start().catch(() => {});
       await probeFda(p, true);
     },
     { running: texts.checking(), idle: texts.fda_recheck() },

@@ -1,5 +1,6 @@
 import * as texts from "../generated/texts";
-import { appVersion, errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { appVersion, errorText } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
 import { setText } from "../runtime/elements";
 import { platformTexts } from "../runtime/platform";
@@ -54,7 +55,7 @@ function appSwitches(p: Panel): AppSwitch[] {
 export async function loadAppSettings(p: Panel): Promise<void> {
   let settings: AppSettings | null;
   try {
-    settings = await invoke<AppSettings | null>("app_settings_get");
+    settings = await commands.app_settings_get<AppSettings | null>();
   } catch {
     return;
   }
@@ -66,7 +67,7 @@ async function changeAppSetting(p: Panel, appSwitch: AppSwitch): Promise<void> {
   const value = appSwitch.input.checked;
   let settings: AppSettings | null;
   try {
-    settings = await invoke<AppSettings | null>("app_settings_set", { [appSwitch.key]: value });
+    settings = await commands.app_settings_set<AppSettings | null>({ [appSwitch.key]: value });
   } catch (reason) {
     p.showToast(errorText(reason));
     await loadAppSettings(p);
@@ -81,7 +82,7 @@ async function changeTelemetry(p: Panel): Promise<void> {
   // Polls that end meanwhile redraw the switch from the config read before the change.
   p.vm.telemetryPending = enabled;
   try {
-    await invoke("console_set_telemetry", { enabled });
+    await commands.console_set_telemetry({ enabled });
   } catch (reason) {
     p.vm.telemetryPending = null;
     p.showToast(errorText(reason));
@@ -98,7 +99,7 @@ async function changeTelemetry(p: Panel): Promise<void> {
 // One bundle for support: where it was saved is shown, and the file manager opens on it.
 async function exportDiagnostics(p: Panel): Promise<void> {
   try {
-    const { path } = await invoke<{ path: string }>("app_export_diagnostics");
+    const { path } = await commands.app_export_diagnostics<{ path: string }>();
     p.showToast(texts.diagnostics_saved({ path }));
   } catch (reason) {
     p.showToast(texts.diagnostics_failed({ error: errorText(reason) }));

@@ -1,5 +1,6 @@
 import * as texts from "../generated/texts";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import { setText } from "../runtime/elements";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
@@ -29,7 +30,7 @@ export async function runDoctor(p: Panel): Promise<void> {
     p.el.doctorBtn,
     async () => {
       try {
-        p.vm.doctorReport = await invoke<DoctorReport | null>("daemon_doctor");
+        p.vm.doctorReport = await commands.daemon_doctor<DoctorReport | null>();
         p.changes.announce("doctor");
       } catch (reason) {
         p.showToast(errorText(reason));

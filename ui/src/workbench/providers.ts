@@ -1,5 +1,5 @@
 import * as texts from "../generated/texts";
-import { setVisible } from "../runtime/elements";
+import { drawList, setVisible } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
 import { platformTexts } from "../runtime/platform";
 import { providerConsentNeeded } from "../model/provider-consent";
@@ -57,23 +57,14 @@ export function providerRow(doc: Document, provider: Provider): HTMLElement {
   return row;
 }
 
-// The list is redrawn with every renderAll; rows are replaced only when the providers
-// changed, so a selection in the list survives the polls.
-const drawnProviders = new WeakMap<HTMLElement, string>();
-
+// The list is redrawn with every renderAll; a selection in it survives the polls (drawList).
 function renderProviderList(list: HTMLElement, providers: Provider[]): void {
-  const key = JSON.stringify(providers);
-  if (drawnProviders.get(list) === key) return;
-  drawnProviders.set(list, key);
-  const doc = list.ownerDocument;
   list.classList.toggle("muted", providers.length === 0);
-  if (providers.length === 0) {
-    list.replaceChildren(
-      element(doc, "div", texts.providers_none()),
-    );
-    return;
-  }
-  list.replaceChildren(...providers.map((provider) => providerRow(doc, provider)));
+  drawList(list, providers, (doc) =>
+    providers.length === 0
+      ? [element(doc, "div", texts.providers_none())]
+      : providers.map((provider) => providerRow(doc, provider)),
+  );
 }
 
 export function renderProviders(p: Panel): void {

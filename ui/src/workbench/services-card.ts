@@ -1,5 +1,6 @@
 import * as texts from "../generated/texts";
 import type { Candidate, Service } from "../model/records";
+import { drawList } from "../runtime/elements";
 import type { Panel } from "../runtime/panel";
 import { candidateText, mountableCandidates, mountedServiceText } from "./service-rows";
 import { mountService, unmountService } from "./services";
@@ -34,15 +35,6 @@ function row(doc: Document, text: string, action?: RowAction): HTMLElement {
     element.append(button);
   }
   return element;
-}
-
-const drawnLists = new WeakMap<HTMLElement, string>();
-
-function drawList(list: HTMLElement, shown: unknown, rows: (doc: Document) => HTMLElement[]): void {
-  const key = JSON.stringify(shown);
-  if (drawnLists.get(list) === key) return;
-  drawnLists.set(list, key);
-  list.replaceChildren(...rows(list.ownerDocument));
 }
 
 function mountedRows(p: Panel, doc: Document, mounted: Service[] | { error: string }): HTMLElement[] {

@@ -1,5 +1,6 @@
 import * as texts from "../generated/texts";
-import { errorText, invoke } from "../runtime/bridge";
+import * as commands from "../generated/commands";
+import { errorText } from "../runtime/bridge";
 import { withBusyButton } from "../runtime/busy-button";
 import type { Panel } from "../runtime/panel";
 import type { Candidate, CandidatesReply, ServicesReply } from "../model/records";
@@ -22,8 +23,8 @@ function valueOf<T>(outcome: PromiseSettledResult<T>): T {
 // Waits for both calls even when one fails early, so a refresh never outlives its promise.
 export async function refreshServices(p: Panel): Promise<void> {
   const [listed, discovered] = await Promise.allSettled([
-    invoke<ServicesReply | null>("daemon_services"),
-    invoke<CandidatesReply | null>("daemon_services_discover"),
+    commands.daemon_services<ServicesReply | null>(),
+    commands.daemon_services_discover<CandidatesReply | null>(),
   ]);
   try {
     p.vm.services = {
@@ -41,7 +42,12 @@ export async function refreshServices(p: Panel): Promise<void> {
 export async function mountService(p: Panel, candidate: Candidate, button?: HTMLButtonElement): Promise<void> {
   await withBusyButton(button, async () => {
     try {
-      await invoke("daemon_service_mount", { name: candidate.name, localPort: candidate.localPort, externalPort: null });
+      await commands.daemon_service_mount({
+        // A member the listing lacks stays missing, and the native check names it.
+        name: candidate.name as string,
+        localPort: candidate.localPort as number,
+        externalPort: null,
+      });
       p.showToast(mountedToast(candidate));
     } catch (reason) {
       p.showToast(texts.mount_failed({ error: errorText(reason) }));
@@ -53,7 +59,7 @@ export async function mountService(p: Panel, candidate: Candidate, button?: HTML
 export async function unmountService(p: Panel, localPort: number | undefined, button?: HTMLButtonElement): Promise<void> {
   await withBusyButton(button, async () => {
     try {
-      await invoke("daemon_service_unmount", { localPort });
+      await commands.daemon_service_unmount({ localPort: localPort as number });
       p.showToast(texts.unmounted());
     } catch (reason) {
       p.showToast(texts.unmount_failed({ error: errorText(reason) }));

@@ -1,4 +1,4 @@
-#include "core/command_table.h"
+#include "core/command_args.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,51 +6,12 @@
 
 namespace rdk {
 
-const std::vector<CommandSpec>& command_table() {
-  using enum RunsOn;
-  static const std::vector<CommandSpec> table = {
-      {"daemon_status", {}, BlockingWorker},
-      {"daemon_connect", {}, BlockingWorker},
-      {"daemon_disconnect", {}, BlockingWorker},
-      {"daemon_tcc_warmup", {}, BlockingWorker},
-      {"probe_full_disk_access", {}, BlockingWorker},
-      {"daemon_bind_auth", args_of<BindAuthArgs>(), BlockingWorker},
-      {"daemon_doctor", {}, BlockingWorker},
-      {"daemon_services", {}, BlockingWorker},
-      {"daemon_services_discover", {}, BlockingWorker},
-      {"daemon_service_mount", args_of<ServiceMountArgs>(), BlockingWorker},
-      {"daemon_service_unmount", args_of<ServiceUnmountArgs>(), BlockingWorker},
-      {"console_start", {}, BlockingWorker},
-      // Its port wait (up to 30 s) would hold a command worker: it waits on the blocking pool.
-      {"console_open", args_of<ConsoleOpenArgs>(), BlockingWorker},
-      {"console_stop", {}, BlockingWorker},
-      {"console_status", {}, BlockingWorker},
-      {"console_config", {}, BlockingWorker},
-      {"console_scan", {}, BlockingWorker},
-      {"console_set_telemetry", args_of<TelemetryArgs>(), BlockingWorker},
-      {"open_fda_settings", {}, BlockingWorker},
-      {"install_daemon", {}, BlockingWorker},
-      {"update_tray", args_of<TrayStateArgs>(), UiThread},
-      {"app_settings_get", {}, BlockingWorker},
-      {"app_settings_set", args_of<SettingsChangeArgs>(), OwnTask},
-      {"app_export_diagnostics", {}, BlockingWorker},
-      {"open_url", args_of<OpenUrlArgs>(), BlockingWorker},  // the page API's openUrl
-  };
-  return table;
-}
-
-const CommandSpec* find_command(std::string_view name) {
-  const auto& table = command_table();
-  auto it = std::find_if(table.begin(), table.end(), [&](const CommandSpec& c) { return c.name == name; });
-  return it == table.end() ? nullptr : &*it;
-}
-
-namespace {
-
 bool is_optional(ArgType type) {
   return type == ArgType::OptionalText || type == ArgType::OptionalBoolean || type == ArgType::OptionalPort ||
          type == ArgType::OptionalCount;
 }
+
+namespace {
 
 const char* expected_name(ArgType type) {
   switch (type) {
@@ -103,18 +64,18 @@ bool matches(ArgType type, const Json& value) {
 
 }  // namespace
 
-Result<Json> take_args(const CommandSpec& command, const Json& args) {
+Result<Json> take_args(std::string_view command, const std::vector<ArgSpec>& list, const Json& args) {
   Json taken = Json::object();
-  for (const ArgSpec& arg : command.args) {
+  for (const ArgSpec& arg : list) {
     const std::string key(arg.key);
     const bool present = args.is_object() && args.contains(key);
     if (!present || (args[key].is_null() && is_optional(arg.type))) {
       if (is_optional(arg.type)) continue;
-      return Failure{"command " + std::string(command.name) + " missing required key " + key};
+      return Failure{"command " + std::string(command) + " missing required key " + key};
     }
     const Json& value = args[key];
     if (!matches(arg.type, value)) {
-      return Failure{"invalid args `" + key + "` for command `" + std::string(command.name) +
+      return Failure{"invalid args `" + key + "` for command `" + std::string(command) +
                      "`: expected " + expected_name(arg.type) + ", found " + describe(value)};
     }
     taken[key] = value;
