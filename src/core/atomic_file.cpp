@@ -94,6 +94,7 @@ Status replace(const std::filesystem::path& path, const Compose& compose, NewFil
     else if (now.value() == bytes.value()) break;
     else bytes = std::move(now);
   }
+  // Closed by hand, not by a FileDescriptor: a failed close can be the write's own failure.
   if (::close(fd) != 0 && written) written = Failure{os_error_text(errno)};
   if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = Failure{os_error_text(errno)};
   if (!written) ::unlink(temp.c_str());
@@ -110,15 +111,14 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
 Status write_file_atomically(const std::filesystem::path& path, const Compose& compose, NewFileModes modes) {
   if (Status made = create_missing_directories(path.parent_path(), modes.directories); !made) return made;
   const std::string lock_name = path.string() + ".lock";
-  const int lock = ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock < 0) return Failure{os_error_text(errno)};
+  // Closing the lock's descriptor lets the next writer in.
+  const FileDescriptor lock{::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)};
+  if (!lock.is_open()) return Failure{os_error_text(errno)};
   int locked;
   do {
-    locked = ::flock(lock, LOCK_EX);
+    locked = ::flock(lock.get(), LOCK_EX);
   } while (locked != 0 && errno == EINTR);
-  Status written = locked == 0 ? replace(path, compose, modes) : Status(Failure{os_error_text(errno)});
-  ::close(lock);  // lets the next writer in
-  return written;
+  return locked == 0 ? replace(path, compose, modes) : Status(Failure{os_error_text(errno)});
 }
 
 }  // namespace rdk
