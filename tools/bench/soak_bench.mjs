@@ -11,8 +11,8 @@ import os from "node:os";
 import path from "node:path";
 import { parseArgs } from "node:util";
 
-import { checkout, node22, pressKeysIn, processTree, startApp, startDaemon, stopApp, stopWorkbench, trace, waitFor } from "../../tests/e2e/harness.mjs";
-import { command } from "./proc_stats.mjs";
+import { checkout, node22, pressKeysIn, startApp, startDaemon, stopApp, stopWorkbench, trace, waitFor } from "../../tests/e2e/harness.mjs";
+import { anonymousMiB, webProcess } from "./proc_stats.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -29,26 +29,6 @@ const flapMs = Number(options.flap) * 1000;
 const binary = path.join(path.resolve(checkout, options.build), "roamdesk");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const step = (text) => process.stderr.write(`[soak] ${text}\n`);
-
-// Anonymous memory of one process in MiB, resident or swapped; 0 once it has ended.
-// Not the private set size: the kernel drops clean file pages (code) under memory
-// pressure and faults them back in, which sways that by tens of MiB here.
-function anonymousMiB(pid) {
-  try {
-    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-    const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, "m"))[1]);
-    return (field("Anonymous") + field("Swap")) / 1024;
-  } catch {
-    return 0;
-  }
-}
-
-// The main window's web process: the largest WebKitWebProcess below the app
-// (a console window, were one open, would have its own).
-function webProcess(appPid) {
-  const web = processTree(appPid).filter((pid) => command(pid).startsWith("WebKitWebProces"));
-  return web.sort((a, b) => anonymousMiB(b) - anonymousMiB(a))[0];
-}
 
 // MiB per hour: the least-squares slope of (minute, MiB).
 function slopePerHour(samples) {
