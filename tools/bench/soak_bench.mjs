@@ -3,8 +3,8 @@
 // the native side's blocking threads start and retire). Samples the anonymous
 // memory (heaps, the script heap; resident or swapped) of the app's own process
 // and of its web process once a minute
-// and prints, for each, the growth per hour: the slope of a least-squares line
-// through the samples after the warm-up. Figures only; not a test.
+// and prints, for each, the range of the samples after the warm-up and the growth
+// per hour: the slope of a least-squares line through them. Figures only; not a test.
 //   node tools/bench/soak_bench.mjs [--build build] [--minutes 120] [--warmup 10] [--flap 30] [--hidden]
 import fs from "node:fs";
 import os from "node:os";
@@ -88,11 +88,17 @@ try {
   flapping = false;
   await flaps;
 
+  // The range beside the slope: garbage collected at a ceiling swings by a few tenths of
+  // a MiB, which over a short run reads as a slope of more than 1 MiB an hour.
+  const range = (list) => {
+    const mibs = list.map((s) => s.mib);
+    return `${Math.min(...mibs).toFixed(2)} – ${Math.max(...mibs).toFixed(2)}`;
+  };
   const row = (name, list) =>
-    `| ${name} | ${list[0]?.mib.toFixed(2)} | ${list.at(-1)?.mib.toFixed(2)} | ${slopePerHour(list).toFixed(2)} |`;
+    `| ${name} | ${list[0]?.mib.toFixed(2)} | ${list.at(-1)?.mib.toFixed(2)} | ${range(list)} | ${slopePerHour(list).toFixed(2)} |`;
   console.log(`Soak: ${minutes} min (${minutes - warmupMinutes} counted), daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}`);
-  console.log("| process | anonymous, first counted (MiB) | anonymous, last (MiB) | growth (MiB/h) |");
-  console.log("|---|---|---|---|");
+  console.log("| process | anonymous, first counted (MiB) | anonymous, last (MiB) | counted, lowest – highest (MiB) | growth (MiB/h) |");
+  console.log("|---|---|---|---|---|");
   console.log(row("app", samples.app));
   console.log(row("web process", samples.web));
 } finally {
