@@ -69,6 +69,26 @@ export function treeMemory(pid) {
   return { pssMiB: kib.pss / 1024, ussMiB: kib.uss / 1024 };
 }
 
+// Anonymous memory of one process in MiB, resident or swapped (the heaps, the script
+// heap); 0 once it has ended. Not the private set size: the kernel drops clean file
+// pages (code) under memory pressure and faults them back in, which sways that by tens of MiB.
+export function anonymousMiB(pid) {
+  try {
+    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, "m"))[1]);
+    return (field("Anonymous") + field("Swap")) / 1024;
+  } catch {
+    return 0;
+  }
+}
+
+// The main window's web process: the largest WebKitWebProcess below the app
+// (a console window, were one open, would have its own).
+export function webProcess(appPid) {
+  const web = processTree(appPid).filter((pid) => command(pid).startsWith("WebKitWebProces"));
+  return web.sort((a, b) => anonymousMiB(b) - anonymousMiB(a))[0];
+}
+
 // Only the program and its WebKit processes: no short-lived child (Node.js) running.
 export function settledTree(pid) {
   return processTree(pid).every((p) => p === pid || command(p).startsWith("WebKit"));

@@ -3,16 +3,16 @@
 // the native side's blocking threads start and retire). Samples the anonymous
 // memory (heaps, the script heap; resident or swapped) of the app's own process
 // and of its web process once a minute
-// and prints, for each, the growth per hour: the slope of a least-squares line
-// through the samples after the warm-up. Figures only; not a test.
+// and prints, for each, the range of the samples after the warm-up and the growth
+// per hour: the slope of a least-squares line through them. Figures only; not a test.
 //   node tools/bench/soak_bench.mjs [--build build] [--minutes 120] [--warmup 10] [--flap 30] [--hidden]
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { parseArgs } from "node:util";
 
-import { checkout, node22, pressKeysIn, processTree, startApp, startDaemon, stopApp, stopWorkbench, trace, waitFor } from "../../tests/e2e/harness.mjs";
-import { command } from "./proc_stats.mjs";
+import { checkout, node22, pressKeysIn, startApp, startDaemon, stopApp, stopWorkbench, trace, waitFor } from "../../tests/e2e/harness.mjs";
+import { anonymousMiB, webProcess } from "./proc_stats.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -29,26 +29,6 @@ const flapMs = Number(options.flap) * 1000;
 const binary = path.join(path.resolve(checkout, options.build), "roamdesk");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const step = (text) => process.stderr.write(`[soak] ${text}\n`);
-
-// Anonymous memory of one process in MiB, resident or swapped; 0 once it has ended.
-// Not the private set size: the kernel drops clean file pages (code) under memory
-// pressure and faults them back in, which sways that by tens of MiB here.
-function anonymousMiB(pid) {
-  try {
-    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-    const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, "m"))[1]);
-    return (field("Anonymous") + field("Swap")) / 1024;
-  } catch {
-    return 0;
-  }
-}
-
-// The main window's web process: the largest WebKitWebProcess below the app
-// (a console window, were one open, would have its own).
-function webProcess(appPid) {
-  const web = processTree(appPid).filter((pid) => command(pid).startsWith("WebKitWebProces"));
-  return web.sort((a, b) => anonymousMiB(b) - anonymousMiB(a))[0];
-}
 
 // MiB per hour: the least-squares slope of (minute, MiB).
 function slopePerHour(samples) {
@@ -108,11 +88,17 @@ try {
   flapping = false;
   await flaps;
 
+  // The range beside the slope: garbage collected at a ceiling swings by a few tenths of
+  // a MiB, which over a short run reads as a slope of more than 1 MiB an hour.
+  const range = (list) => {
+    const mibs = list.map((s) => s.mib);
+    return `${Math.min(...mibs).toFixed(2)} – ${Math.max(...mibs).toFixed(2)}`;
+  };
   const row = (name, list) =>
-    `| ${name} | ${list[0]?.mib.toFixed(2)} | ${list.at(-1)?.mib.toFixed(2)} | ${slopePerHour(list).toFixed(2)} |`;
+    `| ${name} | ${list[0]?.mib.toFixed(2)} | ${list.at(-1)?.mib.toFixed(2)} | ${range(list)} | ${slopePerHour(list).toFixed(2)} |`;
   console.log(`Soak: ${minutes} min (${minutes - warmupMinutes} counted), daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}`);
-  console.log("| process | anonymous, first counted (MiB) | anonymous, last (MiB) | growth (MiB/h) |");
-  console.log("|---|---|---|---|");
+  console.log("| process | anonymous, first counted (MiB) | anonymous, last (MiB) | counted, lowest – highest (MiB) | growth (MiB/h) |");
+  console.log("|---|---|---|---|---|");
   console.log(row("app", samples.app));
   console.log(row("web process", samples.web));
 } finally {
