@@ -17,6 +17,8 @@
 #include <functional>
 #include <thread>
 
+#include "core/file_descriptor.h"
+
 namespace rdk {
 
 namespace {
@@ -71,18 +73,26 @@ bool v6_only(const nlmsghdr* header) {
   return false;
 }
 
-bool send_request(int fd, int family) {
+// A sock_diag request for the TCP sockets of `family` in `states` (a mask of TCP_* bits).
+inet_diag_req_v2 tcp_request(int family, uint32_t states) {
+  inet_diag_req_v2 request{};
+  request.sdiag_family = static_cast<uint8_t>(family);
+  request.sdiag_protocol = IPPROTO_TCP;
+  request.idiag_states = states;
+  return request;
+}
+
+// Sends `request` to the kernel; `flags` say whether it is a dump of a table.
+bool send_request(int fd, const inet_diag_req_v2& request, uint16_t flags) {
   struct {
     nlmsghdr header;
     inet_diag_req_v2 request;
   } message{};
   message.header.nlmsg_len = sizeof message;
   message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-  message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  message.header.nlmsg_flags = flags;
   message.header.nlmsg_seq = kRequestSequence;
-  message.request.sdiag_family = static_cast<uint8_t>(family);
-  message.request.sdiag_protocol = IPPROTO_TCP;
-  message.request.idiag_states = 1u << TCP_LISTEN;
+  message.request = request;
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
   return ::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) >= 0;
@@ -149,11 +159,10 @@ int read_listeners(int fd, int family, uint16_t port, const TakeListener& take) 
 // `take`. 0, or the error that kept the answer from being whole (ENOENT: the
 // kernel knows no such family).
 int family_listeners(int family, uint16_t port, const TakeListener& take) {
-  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-  if (fd < 0) return errno;
-  const int error = send_request(fd, family) ? read_listeners(fd, family, port, take) : errno;
-  ::close(fd);
-  return error;
+  const FileDescriptor fd{::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)};
+  if (!fd.is_open()) return errno;
+  const bool sent = send_request(fd.get(), tcp_request(family, 1u << TCP_LISTEN), NLM_F_REQUEST | NLM_F_DUMP);
+  return sent ? read_listeners(fd.get(), family, port, take) : errno;
 }
 
 // Both families; false unless each answered whole. A kernel without IPv6 has no
@@ -174,33 +183,17 @@ bool each_listener(uint16_t port, const std::function<void(int family, const nlm
 std::optional<inet_diag_msg> socket_with_ends(const Destination& at, uint16_t at_port, const Destination& to,
                                               uint16_t to_port) {
   const int family = at.ipv4 ? AF_INET : AF_INET6;
-  struct {
-    nlmsghdr header;
-    inet_diag_req_v2 request;
-  } message{};
-  message.header.nlmsg_len = sizeof message;
-  message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-  message.header.nlmsg_flags = NLM_F_REQUEST;
-  message.header.nlmsg_seq = kRequestSequence;
-  message.request.sdiag_family = static_cast<uint8_t>(family);
-  message.request.sdiag_protocol = IPPROTO_TCP;
-  message.request.idiag_states = ~0u;
-  message.request.id.idiag_sport = htons(at_port);
-  message.request.id.idiag_dport = htons(to_port);
-  std::memcpy(message.request.id.idiag_src, at.words, sizeof at.words);
-  std::memcpy(message.request.id.idiag_dst, to.words, sizeof to.words);
-  message.request.id.idiag_cookie[0] = message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  inet_diag_req_v2 request = tcp_request(family, ~0u);
+  request.id.idiag_sport = htons(at_port);
+  request.id.idiag_dport = htons(to_port);
+  std::memcpy(request.id.idiag_src, at.words, sizeof at.words);
+  std::memcpy(request.id.idiag_dst, to.words, sizeof to.words);
+  request.id.idiag_cookie[0] = request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
 
-  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-  if (fd < 0) return std::nullopt;
-  sockaddr_nl kernel{};
-  kernel.nl_family = AF_NETLINK;
+  const FileDescriptor fd{::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)};
+  if (!fd.is_open()) return std::nullopt;
   alignas(nlmsghdr) char buffer[8 * 1024];
-  ssize_t size = -1;
-  if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) >= 0) {
-    size = receive_from_kernel(fd, buffer, sizeof buffer);
-  }
-  ::close(fd);
+  const ssize_t size = send_request(fd.get(), request, NLM_F_REQUEST) ? receive_from_kernel(fd.get(), buffer, sizeof buffer) : -1;
   if (size < 0) return std::nullopt;
   const auto* header = reinterpret_cast<const nlmsghdr*>(buffer);
   int left = static_cast<int>(size);
