@@ -6,16 +6,15 @@
 
 #include <cerrno>
 
+#include "core/file_descriptor.h"
+
 namespace rdk {
 
 ReadAttempt read_file_once(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {ReadAttempt::Outcome::OpenFailed, errno};
+  const FileDescriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (!fd.is_open()) return {ReadAttempt::Outcome::OpenFailed, errno};
   char buffer[16];
-  const ssize_t n = ::read(fd, buffer, sizeof buffer);
-  const int read_error = errno;
-  ::close(fd);
-  if (n < 0) return {ReadAttempt::Outcome::ReadFailed, read_error};
+  if (::read(fd.get(), buffer, sizeof buffer) < 0) return {ReadAttempt::Outcome::ReadFailed, errno};
   return {};
 }
 
