@@ -94,11 +94,18 @@ try {
     const mibs = list.map((s) => s.mib);
     return `${Math.min(...mibs).toFixed(2)} – ${Math.max(...mibs).toFixed(2)}`;
   };
+  // The highest sample of each half: a heap collected at a ceiling, even one that
+  // fills for an hour before its collection, keeps its highest; a climb raises it.
+  const highestByHalf = (list) => {
+    const half = Math.floor(list.length / 2);
+    const highest = (part) => Math.max(...part.map((s) => s.mib)).toFixed(2);
+    return `${highest(list.slice(0, half))} → ${highest(list.slice(half))}`;
+  };
   const row = (name, list) =>
-    `| ${name} | ${list[0]?.mib.toFixed(2)} | ${list.at(-1)?.mib.toFixed(2)} | ${range(list)} | ${slopePerHour(list).toFixed(2)} |`;
+    `| ${name} | ${list[0]?.mib.toFixed(2)} | ${list.at(-1)?.mib.toFixed(2)} | ${range(list)} | ${highestByHalf(list)} | ${slopePerHour(list).toFixed(2)} |`;
   console.log(`Soak: ${minutes} min (${minutes - warmupMinutes} counted), daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}`);
-  console.log("| process | anonymous, first counted (MiB) | anonymous, last (MiB) | counted, lowest – highest (MiB) | growth (MiB/h) |");
-  console.log("|---|---|---|---|---|");
+  console.log("| process | anonymous, first counted (MiB) | anonymous, last (MiB) | counted, lowest – highest (MiB) | highest, first half → second half (MiB) | growth (MiB/h) |");
+  console.log("|---|---|---|---|---|---|");
   console.log(row("app", samples.app));
   console.log(row("web process", samples.web));
 } finally {
