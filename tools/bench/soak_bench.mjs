@@ -4,14 +4,29 @@
 // memory (heaps, the script heap; resident or swapped) of the app's own process
 // and of its web process once a minute
 // and prints, for each, the range of the samples after the warm-up and the growth
-// per hour: the slope of a least-squares line through them. Figures only; not a test.
-//   node tools/bench/soak_bench.mjs [--build build] [--minutes 120] [--warmup 10] [--flap 30] [--hidden]
+// per hour: the slope of a least-squares line through them. With --signed-in the panel
+// is signed in to the backend stand-in first (its client, its login code and the
+// code's redemption poll run throughout). Figures only; not a test.
+//   node tools/bench/soak_bench.mjs [--build build] [--minutes 120] [--warmup 10] [--flap 30] [--hidden] [--signed-in]
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { parseArgs } from "node:util";
 
-import { checkout, node22, pressKeysIn, startApp, startDaemon, stopApp, stopWorkbench, trace, waitFor } from "../../tests/e2e/harness.mjs";
+import {
+  checkout,
+  node22,
+  pressKeysIn,
+  standInEnv,
+  startApp,
+  startBackend,
+  startDaemon,
+  stopApp,
+  stopWorkbench,
+  trace,
+  waitFor,
+} from "../../tests/e2e/harness.mjs";
+import { signInAtGate } from "../../tests/e2e/login_code.mjs";
 import { anonymousMiB, webProcess } from "./proc_stats.mjs";
 
 const { values: options } = parseArgs({
@@ -21,6 +36,7 @@ const { values: options } = parseArgs({
     warmup: { type: "string", default: "10" },
     flap: { type: "string", default: "30" },
     hidden: { type: "boolean", default: false },
+    "signed-in": { type: "boolean", default: false },
   },
 });
 const minutes = Number(options.minutes);
@@ -42,18 +58,28 @@ function slopePerHour(samples) {
   return (sxy / sxx) * 60;
 }
 
+const account = { email: "soak@roamdesk.test", password: "s3cret" };
+const signedIn = options["signed-in"];
 const home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-bench-soak-"));
 let daemon = await startDaemon(home, ["--phone", "p2p"]);
 const daemonPort = daemon.port;
+const backend = signedIn ? await startBackend(["--user", `${account.email}:${account.password}`]) : null;
 const app = await startApp({
   binary,
   home,
-  env: { RDK_DAEMON_PORT: String(daemonPort), RDK_UI_PORT: "0", ROAMDESK_NODE: node22 },
+  env: backend ? standInEnv(daemon, backend) : { RDK_DAEMON_PORT: String(daemonPort), RDK_UI_PORT: "0", ROAMDESK_NODE: node22 },
 });
 let flapping = true;
 try {
   const status = () => app.driver.execute("return document.getElementById('status-text').textContent");
   await waitFor(async () => (await status()) === "P2P 直连", { timeout: 60000, what: "the panel connected" });
+  if (signedIn) {
+    await signInAtGate(app, account.email, account.password, "登录");
+    await waitFor(async () => !(await app.driver.execute("return document.getElementById('qr-box').hidden")), {
+      timeout: 60000,
+      what: "the login code",
+    });
+  }
   if (options.hidden) {
     await pressKeysIn(app, "Roamdesk", "ctrl+w");
     await waitFor(async () => (await app.driver.execute("return document.visibilityState")) === "hidden", { what: "the window hidden" });
@@ -74,7 +100,9 @@ try {
 
   const started = Date.now();
   const samples = { app: [], web: [] };
-  step(`${minutes} min, daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}; samples after ${warmupMinutes} min count`);
+  step(
+    `${minutes} min, daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}, ${signedIn ? "signed in" : "nobody signed in"}; samples after ${warmupMinutes} min count`,
+  );
   for (let minute = 1; minute <= minutes; minute++) {
     await sleep(started + minute * 60000 - Date.now());
     const appMiB = anonymousMiB(app.pid);
@@ -103,7 +131,9 @@ try {
   };
   const row = (name, list) =>
     `| ${name} | ${list[0]?.mib.toFixed(2)} | ${list.at(-1)?.mib.toFixed(2)} | ${range(list)} | ${highestByHalf(list)} | ${slopePerHour(list).toFixed(2)} |`;
-  console.log(`Soak: ${minutes} min (${minutes - warmupMinutes} counted), daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}`);
+  console.log(
+    `Soak: ${minutes} min (${minutes - warmupMinutes} counted), daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}, ${signedIn ? "signed in" : "nobody signed in"}`,
+  );
   console.log("| process | anonymous, first counted (MiB) | anonymous, last (MiB) | counted, lowest – highest (MiB) | highest, first half → second half (MiB) | growth (MiB/h) |");
   console.log("|---|---|---|---|---|---|");
   console.log(row("app", samples.app));
@@ -113,5 +143,6 @@ try {
   await stopApp(app, { keepHome: true });
   await stopWorkbench(home).catch((error) => trace(`stopping the workbench: ${error.message}`));
   if (daemon) await daemon.stop();
+  if (backend) await backend.stop();
   fs.rmSync(home, { recursive: true, force: true });
 }

@@ -24,6 +24,9 @@ function sessionAsStored(): Partial<Session> | null {
   }
 }
 
+// Whether a session is stored at all, read at once.
+export const sessionIsStored = (): boolean => sessionAsStored() !== null;
+
 // Who the stored session belongs to, read at once.
 export function storedUser(): { id: string | null; email: string | null } | null {
   const user = sessionAsStored()?.user;
