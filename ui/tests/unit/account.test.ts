@@ -475,6 +475,14 @@ describe("a binding without a session of the daemon's own", () => {
 });
 
 describe("session keep-alive", () => {
+  it("with nobody signed in, makes no backend client: an idle panel runs none of its timers", async () => {
+    vi.resetModules();
+    const { keepSessionAlive: keepAliveOfFreshPanel } = await import("../../src/session/keep-alive");
+    vi.useFakeTimers();
+    await keepAliveOfFreshPanel();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
   it("renews a session with less than 5 minutes left, and logs a renewal that fails in the app's log too", async () => {
     const h = await panel();
     await signInFromSettings(h, "ada@roamdesk.test");
