@@ -61,9 +61,9 @@ function slopePerHour(samples) {
 const account = { email: "soak@roamdesk.test", password: "s3cret" };
 const signedIn = options["signed-in"];
 const home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-bench-soak-"));
+const backend = signedIn ? await startBackend(["--user", `${account.email}:${account.password}`]) : null;
 let daemon = await startDaemon(home, ["--phone", "p2p"]);
 const daemonPort = daemon.port;
-const backend = signedIn ? await startBackend(["--user", `${account.email}:${account.password}`]) : null;
 const app = await startApp({
   binary,
   home,
