@@ -60,17 +60,20 @@ function slopePerHour(samples) {
 
 const account = { email: "soak@roamdesk.test", password: "s3cret" };
 const signedIn = options["signed-in"];
+const conditions = `daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}, ${signedIn ? "signed in" : "nobody signed in"}`;
 const home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-bench-soak-"));
 const backend = signedIn ? await startBackend(["--user", `${account.email}:${account.password}`]) : null;
-let daemon = await startDaemon(home, ["--phone", "p2p"]);
-const daemonPort = daemon.port;
-const app = await startApp({
-  binary,
-  home,
-  env: backend ? standInEnv(daemon, backend) : { RDK_DAEMON_PORT: String(daemonPort), RDK_UI_PORT: "0", ROAMDESK_NODE: node22 },
-});
+let daemon;
+let app;
 let flapping = true;
 try {
+  daemon = await startDaemon(home, ["--phone", "p2p"]);
+  const daemonPort = daemon.port;
+  app = await startApp({
+    binary,
+    home,
+    env: backend ? standInEnv(daemon, backend) : { RDK_DAEMON_PORT: String(daemonPort), RDK_UI_PORT: "0", ROAMDESK_NODE: node22 },
+  });
   const status = () => app.driver.execute("return document.getElementById('status-text').textContent");
   await waitFor(async () => (await status()) === "P2P 直连", { timeout: 60000, what: "the panel connected" });
   if (signedIn) {
@@ -100,9 +103,7 @@ try {
 
   const started = Date.now();
   const samples = { app: [], web: [] };
-  step(
-    `${minutes} min, daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}, ${signedIn ? "signed in" : "nobody signed in"}; samples after ${warmupMinutes} min count`,
-  );
+  step(`${minutes} min, ${conditions}; samples after ${warmupMinutes} min count`);
   for (let minute = 1; minute <= minutes; minute++) {
     await sleep(started + minute * 60000 - Date.now());
     const appMiB = anonymousMiB(app.pid);
@@ -131,16 +132,14 @@ try {
   };
   const row = (name, list) =>
     `| ${name} | ${list[0]?.mib.toFixed(2)} | ${list.at(-1)?.mib.toFixed(2)} | ${range(list)} | ${highestByHalf(list)} | ${slopePerHour(list).toFixed(2)} |`;
-  console.log(
-    `Soak: ${minutes} min (${minutes - warmupMinutes} counted), daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}, ${signedIn ? "signed in" : "nobody signed in"}`,
-  );
+  console.log(`Soak: ${minutes} min (${minutes - warmupMinutes} counted), ${conditions}`);
   console.log("| process | anonymous, first counted (MiB) | anonymous, last (MiB) | counted, lowest – highest (MiB) | highest, first half → second half (MiB) | growth (MiB/h) |");
   console.log("|---|---|---|---|---|---|");
   console.log(row("app", samples.app));
   console.log(row("web process", samples.web));
 } finally {
   flapping = false;
-  await stopApp(app, { keepHome: true });
+  if (app) await stopApp(app, { keepHome: true });
   await stopWorkbench(home).catch((error) => trace(`stopping the workbench: ${error.message}`));
   if (daemon) await daemon.stop();
   if (backend) await backend.stop();
