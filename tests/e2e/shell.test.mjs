@@ -200,14 +200,14 @@ describe("tray", () => {
   let app;
   let home;
   let daemon;
-  let workbenchPort;
   before(async () => {
     home = makeHome();
     daemon = await startDaemon(home);
-    workbenchPort = await freePort();
+    // The workbench takes a free port itself: one picked here and handed over could be taken
+    // by another process before the workbench listens.
     app = await startApp({
       home,
-      env: { RDK_DAEMON_PORT: String(daemon.port), ROAMDESK_NODE: node22, RDK_UI_PORT: String(workbenchPort) },
+      env: { RDK_DAEMON_PORT: String(daemon.port), ROAMDESK_NODE: node22, RDK_UI_PORT: "0" },
     });
   });
   after(async () => {
@@ -249,6 +249,7 @@ describe("tray", () => {
       what: "the panel's workbench start",
       timeout: 60000,
     });
+    const workbenchPort = new URL(await app.driver.execute("return document.getElementById('local-url').textContent")).port;
     await chooseTrayItem(app, "打开工作台");
     const handle = await waitFor(async () => (await app.driver.windowHandles()).find((h) => h !== main), {
       what: "the console window",
