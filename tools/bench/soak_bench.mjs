@@ -61,8 +61,8 @@ function slopePerHour(samples) {
 const account = { email: "soak@roamdesk.test", password: "s3cret" };
 const signedIn = options["signed-in"];
 const conditions = `daemon down/up every ${options.flap} s, window ${options.hidden ? "hidden" : "shown"}, ${signedIn ? "signed in" : "nobody signed in"}`;
-const home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-bench-soak-"));
 const backend = signedIn ? await startBackend(["--user", `${account.email}:${account.password}`]) : null;
+const home = fs.mkdtempSync(path.join(os.tmpdir(), "rdk-bench-soak-"));
 let daemon;
 let app;
 let flapping = true;
